@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need (skipping what is there), then
+# configures and builds the program, the tools and the tests.
+#
+#   scripts/setup.sh [build-folder]      default: build
+#
+# Environment: TARVIK_CMAKE_ARGS adds CMake options (for example -DTARVIK_SANITIZE=ON).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(dirname "$here")
+build=${1:-$top/build}
+
+packages=(
+    # toolchain
+    g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+    # toolkit and its platform plugins (xcb for a desktop, offscreen for tests)
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+    # a display for the window tests and screenshots
+    xvfb xauth x11-utils imagemagick
+    # Korean fonts with full Hanja coverage
+    fonts-nanum fonts-nanum-extra fonts-noto-cjk fontconfig
+    # the Hanja dictionary used for usage examples
+    libhangul-data
+    # an independent RTF implementation for the interoperability tests
+    libreoffice-writer-nogui
+    # desktop entry checks
+    desktop-file-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "setup: need root or sudo to install packages" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# shellcheck disable=SC2086
+cmake -S "$top" -B "$build" -G Ninja ${TARVIK_CMAKE_ARGS:-}
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,58 @@
+#include "drill/form.h"
+
+#include "platform/color.h"
+
+namespace drill {
+
+using namespace platform;
+
+메인::메인() {
+    for (std::size_t g = 0; g < 급수.size(); ++g)
+        급수[g].setCaption(kGradeCaptions[g]);
+
+    훈음.setVisible(false);
+    사용예.setVisible(false);
+
+    다음글자.setCaption("다음 漢字 ▶");
+    다음글자.setBackground(system_color::inactiveBorder);
+    다음글자.setEnabled(false);
+
+    완료체크.setCaption("암기완료");
+    완료체크.setEnabled(false);
+
+    완료초기화.setCaption("완료字 초기화");
+
+    훈음보기.setCaption("訓音보기");
+    훈음보기.setBackground(system_color::inactiveBorder);
+    훈음보기.setEnabled(false);
+
+    상세버튼.setCaption("詳細情報");
+    상세버튼.setBackground(system_color::activeBorder);
+    상세버튼.setEnabled(false);
+
+    편집.setCaption("편집");
+    편집.setBackground(system_color::activeBorder);
+    취소버튼.setCaption("취소");
+    취소버튼.setBackground(system_color::activeBorder);
+    취소버튼.setVisible(false);
+    폰트설정.setCaption("폰트설정");
+    폰트설정.setBackground(system_color::activeBorder);
+    폰트색.setCaption("폰트색");
+    폰트색.setBackground(system_color::activeBorder);
+
+    검색.setCaption("음검색");
+    검색음.setMaxLength(1);
+    획수검색.setCaption("획수검색");
+    획수.setMaxLength(2);
+
+    Label2.setText("종료중 입니다. . . 잠시만 기다리세요. . .");
+}
+
+store::GradeBoxes 메인::gradeBoxes() {
+    store::GradeBoxes boxes{};
+    for (std::size_t g = 0; g < 급수.size(); ++g)
+        boxes[g] = &급수[g];
+    return boxes;
+}
+
+} // namespace drill

@@ -1,0 +1,51 @@
+// The study list, the count line and the random draw.
+#pragma once
+
+#include "drill/form.h"
+#include "platform/dialogs.h"
+#include "platform/random.h"
+#include "store/tables.h"
+
+#include <string>
+
+namespace drill {
+
+inline constexpr const char* kCongratulation = "祝賀! 해당 급수의 글자를 모두 완료하였습니다 !";
+
+// The count line: " 120字( 15完)".
+std::string countLine(long listed, long memorised);
+
+class Study {
+public:
+    // Wires the grade boxes' click handling to Apply급수 and the memorised box's to its own.
+    Study(store::전역변수& data, 메인& form, platform::RandomSource& random,
+          platform::DialogHost& dialogs);
+    Study(const Study&) = delete;
+    Study& operator=(const Study&) = delete;
+
+    // The grade boxes changed: rebuild the list and draw.
+    void Apply급수();
+    // Recount after a memorised mark changed (the list building alone).
+    void Count완료();
+    // Draw a character not yet memorised among list positions 1 to c and show it.
+    void Pick글자(int c);
+
+    // The notes controls at rest: nothing being edited, the box grey and read-only.
+    void showRestingNotes();
+    // The memorised box was clicked (by the learner or by a state change in code).
+    void on완료체크();
+
+private:
+    struct Listing {
+        long listed = 0;
+        long memorised = 0;
+    };
+    Listing buildList();
+
+    store::전역변수& data_;
+    메인& form_;
+    platform::RandomSource& random_;
+    platform::DialogHost& dialogs_;
+};
+
+} // namespace drill

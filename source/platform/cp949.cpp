@@ -1,0 +1,199 @@
+#include "platform/cp949.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// One iconv descriptor per direction and thread, opened on first use. iconv descriptors carry
+// shift state, so each conversion resets it first.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t get() {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return cd_;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+iconv_t decoder() {
+    thread_local Converter c("UTF-8", "CP949");
+    return c.get();
+}
+
+iconv_t encoder() {
+    thread_local Converter c("CP949", "UTF-8");
+    return c.get();
+}
+
+bool isAscii(std::string_view s) {
+    for (unsigned char ch : s)
+        if (ch >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
+void appendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b0 = byte(pos);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + len > s.size()) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < len; ++i) {
+        const unsigned char b = byte(pos + i);
+        if ((b & 0xC0) != 0x80) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += len;
+    return cp;
+}
+
+std::string_view firstCharacter(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    std::size_t pos = 0;
+    nextCodePoint(utf8, pos);
+    return utf8.substr(0, pos);
+}
+
+void appendDecodedCp949(std::string_view bytes, std::string& out) {
+    if (isAscii(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    iconv_t cd = decoder();
+    const std::size_t start = out.size();
+    // A code page 949 character takes at most 3 UTF-8 bytes per input byte (U+FFFD for one bad
+    // byte is the worst case); iconv may still ask for more room than it fills, so grow on
+    // demand.
+    std::size_t used = start;
+    out.resize(start + bytes.size() * 3 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* dst = out.data() + used;
+        std::size_t dstLeft = out.size() - used;
+        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        used = static_cast<std::size_t>(dst - out.data());
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else if (errno == EILSEQ || errno == EINVAL) {
+            // Bad or truncated sequence: replace one byte and go on after it. (Some codes
+            // that glibc knows but cannot map come back consumed already.)
+            if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2);
+            out.replace(used, kReplacement.size(), kReplacement);
+            used += kReplacement.size();
+            if (inLeft > 0) {
+                ++in;
+                --inLeft;
+            }
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            throw std::runtime_error("code page 949 decoding failed");
+        }
+    }
+    out.resize(used);
+}
+
+std::string decodeCp949(std::string_view bytes) {
+    std::string out;
+    appendDecodedCp949(bytes, out);
+    return out;
+}
+
+Cp949Encoding encodeCp949(std::string_view utf8) {
+    Cp949Encoding result;
+    if (isAscii(utf8)) {
+        result.bytes.assign(utf8);
+        result.ok = true;
+        return result;
+    }
+    iconv_t cd = encoder();
+    // Code page 949 never needs more bytes than UTF-8 does; iconv may ask for more room.
+    std::size_t used = 0;
+    result.bytes.resize(utf8.size() + 16);
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    while (inLeft > 0) {
+        char* dst = result.bytes.data() + used;
+        std::size_t dstLeft = result.bytes.size() - used;
+        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        used = static_cast<std::size_t>(dst - result.bytes.data());
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            result.bytes.resize(result.bytes.size() * 2);
+            continue;
+        }
+        result.badOffset = static_cast<std::size_t>(in - utf8.data());
+        std::size_t pos = result.badOffset;
+        result.badCharacter = pos < utf8.size() ? nextCodePoint(utf8, pos) : 0xFFFD;
+        result.bytes.clear();
+        return result;
+    }
+    result.bytes.resize(used);
+    result.ok = true;
+    return result;
+}
+
+bool fitsCp949(std::string_view utf8) {
+    return encodeCp949(utf8).ok;
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+// Conversion between code page 949 (Korean Windows "ANSI") and UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Decodes code page 949 bytes to UTF-8. A byte sequence that is not valid code page 949 becomes
+// U+FFFD (one per offending byte) and decoding goes on with the next byte, so the rest of the
+// text survives. A lead byte cut off at the end also becomes U+FFFD.
+std::string decodeCp949(std::string_view bytes);
+
+// Appends the decoded text to `out` (avoids a temporary when decoding many lines).
+void appendDecodedCp949(std::string_view bytes, std::string& out);
+
+// Result of encoding UTF-8 text into code page 949.
+struct Cp949Encoding {
+    std::string bytes;         // the encoded text; only meaningful when ok
+    bool ok = false;           // false when some character has no code page 949 form
+    std::size_t badOffset = 0; // byte offset into the input of the first such character
+    char32_t badCharacter = 0; // that character (U+FFFD for malformed UTF-8 input)
+};
+
+// Encodes UTF-8 text into code page 949. Never substitutes: if any character cannot be held,
+// the result is not ok and tells which character and where.
+Cp949Encoding encodeCp949(std::string_view utf8);
+
+// True when the text can be written in code page 949 exactly.
+bool fitsCp949(std::string_view utf8);
+
+// Decodes one UTF-8 sequence at `pos`; returns the code point and advances `pos`. Malformed
+// input yields U+FFFD and advances by one byte.
+char32_t nextCodePoint(std::string_view utf8, std::size_t& pos);
+
+// The first character (code point) of a UTF-8 string as its own UTF-8 substring; empty for
+// empty input.
+std::string_view firstCharacter(std::string_view utf8);
+
+// Appends the UTF-8 form of a code point.
+void appendUtf8(char32_t cp, std::string& out);
+
+} // namespace platform

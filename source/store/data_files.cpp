@@ -1,0 +1,119 @@
+#include "store/data_files.h"
+
+#include "platform/cp949.h"
+#include "store/numbers.h"
+
+#include <string_view>
+
+namespace store {
+namespace {
+
+// Calls visit(piece) for each tab-separated piece of `line`, at most `limit` of them.
+template <typename Visit> void splitTabs(std::string_view line, int limit, Visit&& visit) {
+    std::size_t pos = 0;
+    for (int k = 1; k <= limit; ++k) {
+        std::size_t tab = line.find('\t', pos);
+        if (tab == std::string_view::npos) {
+            visit(k, line.substr(pos));
+            return;
+        }
+        visit(k, line.substr(pos, tab - pos));
+        pos = tab + 1;
+    }
+}
+
+// Encodes text that this program wrote itself (digits, "급수=", blanks): it always fits.
+std::string encodeOwnText(const std::string& text) {
+    auto encoded = platform::encodeCp949(text);
+    if (!encoded.ok) throw std::logic_error("text of our own does not fit code page 949");
+    return std::move(encoded.bytes);
+}
+
+const std::string kGradeKey = "급수=";
+
+} // namespace
+
+int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
+    platform::LineReader reader(path);
+    std::string raw;
+    std::string line;
+    int k = 0;
+    while (k < kRows && reader.next(raw)) {
+        ++k;
+        line.clear();
+        // Tabs and CRs are never part of a double-byte character, so decoding the line whole
+        // and then splitting it is the same as splitting first.
+        platform::appendDecodedCp949(raw, line);
+        CharacterRow& row = data.한자DB[k];
+        row = CharacterRow{};
+        splitTabs(line, 9, [&](int f, std::string_view piece) { row.field(f).assign(piece); });
+    }
+    return k;
+}
+
+int loadProgress(전역변수& data, const std::filesystem::path& path) {
+    platform::LineReader reader(path);
+    std::string raw;
+    int k = 0;
+    while (k < kRows && reader.next(raw)) {
+        ++k;
+        // Only ASCII forms a number, and a double-byte character never holds a tab, so the
+        // fields can be read from the bytes as they are.
+        ProgressRow& row = data.경험치[k];
+        row = ProgressRow{};
+        splitTabs(raw, 3, [&](int f, std::string_view piece) { row.field(f) = readNumber(piece); });
+    }
+    return k;
+}
+
+std::string renderProgress(const 전역변수& data) {
+    std::string text;
+    text.reserve(kRows * 8);
+    for (int i = 1; i <= kRows; ++i) {
+        const ProgressRow& row = data.경험치[i];
+        for (int f = 1; f <= 3; ++f) {
+            if (f > 1) text += '\t';
+            text += renderNumber(row.field(f));
+        }
+        if (i != kRows) text += "\r\n";
+    }
+    return text; // digits, tabs and line ends: the same bytes in code page 949
+}
+
+platform::WriteResult saveProgress(const 전역변수& data, const std::filesystem::path& path) {
+    return platform::writeFileAtomically(path, renderProgress(data));
+}
+
+void loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& path) {
+    // The file is one short line; anything past 64 KiB is not a grade selection.
+    const auto bytes = platform::readFile(path, 64 * 1024);
+    if (!bytes) return;
+    const std::string text = platform::decodeCp949(*bytes);
+    platform::forEachLine(text, [&](std::string_view line) {
+        if (line.find(kGradeKey) == std::string_view::npos) return true;
+        std::size_t pos = line.find(' ');
+        for (int box = 1; box <= 11 && pos != std::string_view::npos; ++box) {
+            const std::size_t start = pos + 1;
+            pos = line.find(' ', start);
+            const std::string_view piece = line.substr(
+                start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
+            const int state = readNumber(piece);
+            if (state >= 0 && state <= 2) boxes[static_cast<std::size_t>(box - 1)]->setValue(state);
+        }
+        return true;
+    });
+}
+
+std::string renderGradeSelection(const GradeBoxes& boxes) {
+    std::string text = kGradeKey + " ";
+    for (const platform::CheckBox* box : boxes)
+        text += renderNumber(box->value()) + " ";
+    return encodeOwnText(text);
+}
+
+platform::WriteResult saveGradeSelection(const GradeBoxes& boxes,
+                                         const std::filesystem::path& path) {
+    return platform::writeFileAtomically(path, renderGradeSelection(boxes));
+}
+
+} // namespace store

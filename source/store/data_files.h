@@ -1,0 +1,47 @@
+// The character file, the progress file and the grade-selection file.
+#pragma once
+
+#include "platform/elements.h"
+#include "platform/files.h"
+#include "store/tables.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace store {
+
+// Reads the character file into 한자DB: line k is row k, split at tabs into fields 1 to 9 as
+// text, exactly as they stand. Lines past row 3500 are not read; a line with fewer than nine
+// pieces leaves the missing fields empty; pieces after the ninth are dropped. Returns the
+// number of rows read.
+int loadCharacterFile(전역변수& data, const std::filesystem::path& path);
+
+// Reads the progress file into 경험치: line k is row k, three tab-separated fields by the
+// number rule; missing fields read as 0; lines past row 3500 are not read. Returns the number
+// of rows read.
+int loadProgress(전역변수& data, const std::filesystem::path& path);
+
+// The progress file's bytes: 3500 lines "f1<TAB>f2<TAB>f3" joined by CR LF, none after the last.
+std::string renderProgress(const 전역변수& data);
+
+// Replaces the progress file atomically.
+platform::WriteResult saveProgress(const 전역변수& data, const std::filesystem::path& path);
+
+// The eleven grade boxes, box 1 first.
+using GradeBoxes = std::array<platform::CheckBox*, 11>;
+
+// Reads the grade selection: every line that holds "급수=" is split at single spaces and
+// pieces 2 to 12 set the states of boxes 1 to 11 in order, each by the number rule. Setting a
+// state raises the box's click handling at once when it differs. A line with fewer values sets
+// only the boxes it reaches; a value other than 0, 1 or 2 leaves its box as it is.
+void loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& path);
+
+// The grade-selection file's bytes: "급수= " and each box's state followed by one space.
+std::string renderGradeSelection(const GradeBoxes& boxes);
+
+// Replaces the grade-selection file atomically.
+platform::WriteResult saveGradeSelection(const GradeBoxes& boxes,
+                                         const std::filesystem::path& path);
+
+} // namespace store

@@ -1,0 +1,42 @@
+// Where the program's files live: everything is found from one application folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace store {
+
+class AppPaths {
+public:
+    explicit AppPaths(std::filesystem::path appFolder) : app_(std::move(appFolder)) {}
+
+    const std::filesystem::path& appFolder() const { return app_; }
+    std::filesystem::path dataFolder() const { return app_ / "Data"; }
+    std::filesystem::path characterFile() const { return dataFolder() / "한자DB.txt"; }
+    std::filesystem::path progressFile() const { return dataFolder() / "경험치.txt"; }
+    std::filesystem::path gradeSelectionFile() const { return app_ / "config.txt"; }
+
+    // The notes page of character c: the Data folder and c as the file name. nullopt when c
+    // cannot safely be a file name there (see isPlainFileName), so the caller opens nothing.
+    std::optional<std::filesystem::path> notesPage(std::string_view c) const;
+
+private:
+    std::filesystem::path app_;
+};
+
+// True when `name` is one plain file name that stays inside its folder: not empty, not "." or
+// "..", not hidden (leading "."), no "/" or "\" or control character, valid UTF-8, and at most
+// 255 bytes.
+bool isPlainFileName(std::string_view name);
+
+// 0 when the file can be opened for reading (it is closed again at once), 1 on any failure.
+int find_update(const std::filesystem::path& file_str);
+
+// True when character c has a notes page: a plain file named exactly c in the Data folder.
+bool hasNotesPage(const AppPaths& paths, std::string_view c);
+
+// The folder of the running executable.
+std::filesystem::path executableFolder();
+
+} // namespace store

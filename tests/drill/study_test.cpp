@@ -1,0 +1,285 @@
+#include "drill/study.h"
+
+#include "store/data_files.h"
+#include "support/fixtures.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+using namespace testing_support;
+
+namespace {
+
+enum Box { k1급 = 1, k2급인명, k2급, k3급, k준3급, k4급, k준4급, k5급, k6급, k7급, k8급 };
+
+class StudyTest : public ::testing::Test {
+protected:
+    std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
+    drill::메인 form;
+    ScriptedRandom random;
+    ScriptedDialogs dialogs;
+    drill::Study study{*data, form, random, dialogs};
+
+    // Fills 한자DB from (grade, character) pairs, numbered from 1.
+    void rows(std::initializer_list<Row> list) {
+        int k = 0;
+        for (const Row& r : list) {
+            ++k;
+            auto& row = data->한자DB[k];
+            const std::string n = std::to_string(k);
+            row.fields = {n, r.grade, r.glyph, "훈음" + n, "음" + n, "예" + n, "", "", n};
+        }
+    }
+    std::vector<int> list() const {
+        std::vector<int> v;
+        for (int i = 1; i <= data->출제수; ++i)
+            v.push_back(data->출제목록[i]);
+        return v;
+    }
+    void mark(int row) { data->경험치[row].mark() = 1; }
+};
+
+TEST_F(StudyTest, CountLineRendering) {
+    EXPECT_EQ(drill::countLine(120, 15), " 120字( 15完)");
+    EXPECT_EQ(drill::countLine(0, 0), " 0字( 0完)");
+    EXPECT_EQ(drill::countLine(5, -2), " 5字(-2完)");
+}
+
+TEST_F(StudyTest, ListTakesOnlyTheFirstRunOfAGrade) {
+    rows({{"8급", "一"}, {"3급", "甲"}, {"3급", "乙"}, {"4급", "丙"}, {"3급", "丁"}});
+    mark(3);
+    form.box(k3급).setValue(1);
+    EXPECT_EQ(list(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(form.글자수.text(), " 2字( 1完)");
+    EXPECT_EQ(data->현재글자, "甲"); // the only one not memorised
+    EXPECT_TRUE(form.다음글자.enabled());
+    EXPECT_TRUE(form.완료체크.enabled());
+}
+
+TEST_F(StudyTest, BoxOrderIsListOrderWhateverTheFileOrder) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"1급", "乾"}, {"1급", "坤"}});
+    form.box(k8급).setValue(1);
+    form.box(k1급).setValue(1);
+    EXPECT_EQ(list(), (std::vector<int>{3, 4, 1, 2}));
+    EXPECT_EQ(form.글자수.text(), " 4字( 0完)");
+}
+
+TEST_F(StudyTest, GradeWithNoRowsAddsNothingEvenAsFirstBox) {
+    rows({{"8급", "一"}, {"8급", "二"}});
+    form.box(k1급).setValue(1);
+    EXPECT_EQ(data->출제수, 0);
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(list(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(StudyTest, EmptyListClearsTheDisplayButKeepsTheCurrentCharacter) {
+    rows({{"8급", "一"}});
+    form.box(k8급).setValue(1);
+    ASSERT_EQ(data->현재글자, "一");
+    form.box(k8급).setValue(0);
+    EXPECT_EQ(data->출제수, 0);
+    EXPECT_EQ(form.글자수.text(), "");
+    EXPECT_EQ(form.한글자.text(), "");
+    EXPECT_EQ(form.소한글자.text(), "");
+    EXPECT_EQ(form.급수라벨.text(), "");
+    EXPECT_FALSE(form.다음글자.enabled());
+    EXPECT_FALSE(form.완료체크.enabled());
+    EXPECT_EQ(data->현재글자, "一");
+    EXPECT_EQ(data->현재번호.numeric(), 1);
+}
+
+TEST_F(StudyTest, EmptyTableGivesEmptyListsForAnySelection) {
+    for (int g = 1; g <= 11; ++g)
+        form.box(g).setValue(1);
+    EXPECT_EQ(data->출제수, 0);
+    EXPECT_EQ(form.글자수.text(), "");
+    EXPECT_FALSE(form.다음글자.enabled());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StudyTest, DrawShowsTheRowInOrderAndRaisesTheLargeCharactersChange) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"8급", "三"}});
+    std::vector<std::string> seen;
+    form.한글자.onChange = [&] {
+        // By the time the large character changes, the state values and lines are written.
+        seen.push_back(data->현재글자 + "|" + form.급수라벨.text() + "|" + form.훈음.text() + "|" +
+                       form.사용예.text() + "|" + form.소한글자.text());
+    };
+    random.values = {0.5}; // floor(3 * 0.5) + 1 = position 2
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(data->현재글자, "二");
+    EXPECT_EQ(form.한글자.text(), "二");
+    EXPECT_EQ(form.소한글자.text(), "二");
+    EXPECT_EQ(form.급수라벨.text(), "8급");
+    EXPECT_EQ(form.훈음.text(), "훈음2");
+    EXPECT_EQ(form.사용예.text(), "예2");
+    EXPECT_TRUE(data->현재번호.isText());
+    EXPECT_EQ(data->현재번호.numeric(), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"二|8급|훈음2|예2|"}));
+}
+
+TEST_F(StudyTest, DrawSkipsMemorisedCharacters) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"8급", "三"}});
+    mark(1);
+    mark(2);
+    random.values = {0.0, 0.4, 0.1, 0.9};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(data->현재글자, "三");
+    EXPECT_EQ(random.calls, 4);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StudyTest, AllMemorisedMakes3500AttemptsAndOneMessage) {
+    rows({{"8급", "一"}, {"8급", "二"}});
+    mark(1);
+    mark(2);
+    random.values = {0.7};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(random.calls, 3500);
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{drill::kCongratulation}));
+    EXPECT_EQ(data->현재글자, "二"); // the last pick is shown all the same
+}
+
+TEST_F(StudyTest, SingleListedCharacterIsAlwaysDrawn) {
+    rows({{"8급", "一"}});
+    random.values = {0.999999};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(data->현재글자, "一");
+    EXPECT_EQ(random.calls, 1);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    mark(1);
+    study.Pick글자(1);
+    EXPECT_EQ(data->현재글자, "一");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(StudyTest, PickWithEmptyCountDoesNothing) {
+    study.Pick글자(0);
+    study.Pick글자(-3);
+    EXPECT_EQ(random.calls, 0);
+    EXPECT_EQ(data->현재번호.numeric(), 0);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StudyTest, ResetModeCountsEachMarkBeforeClearingIt) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
+    mark(1);
+    mark(2);
+    mark(3);
+    form.box(k8급).setValue(1);
+    data->초기화모드 = 1;
+    study.Apply급수();
+    data->초기화모드 = 0;
+    EXPECT_EQ(form.글자수.text(), " 2字( 2完)");
+    EXPECT_EQ(data->경험치[1].mark(), 0);
+    EXPECT_EQ(data->경험치[2].mark(), 0);
+    EXPECT_EQ(data->경험치[3].mark(), 1); // not listed, not cleared
+    study.Apply급수();
+    EXPECT_EQ(form.글자수.text(), " 2字( 0完)");
+}
+
+TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
+    rows({{"8급", "一"}, {"8급", "二"}});
+    form.완료체크.setValue(1); // nothing drawn yet: no mark anywhere
+    EXPECT_EQ(data->경험치[1].mark(), 0);
+    form.완료체크.setValue(0);
+
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    form.완료체크.setValue(1);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
+    EXPECT_EQ(form.글자수.text(), " 2字( 1完)");
+    form.완료체크.setValue(2); // greyed: no change
+    EXPECT_EQ(data->경험치[1].mark(), 1);
+    EXPECT_EQ(data->출제수, 2); // recounting changes neither the list length nor the draw
+    EXPECT_EQ(data->현재글자, "一");
+}
+
+TEST_F(StudyTest, GradeClickClearsTheMarkJustGivenToTheCharacterOnDisplay) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    form.완료체크.setValue(1);
+    ASSERT_EQ(data->경험치[1].mark(), 1);
+    form.box(k7급).setValue(1);
+    EXPECT_EQ(data->경험치[1].mark(), 0);
+    EXPECT_EQ(form.완료체크.value(), 0);
+    EXPECT_EQ(form.글자수.text(), " 3字( 0完)");
+}
+
+TEST_F(StudyTest, ApplyPutsTheNotesBoxAtRest) {
+    rows({{"8급", "一"}});
+    form.메뉴얼박스.setPlainText("notes");
+    form.메뉴얼박스.setReadOnly(false);
+    form.편집.setCaption("저장");
+    form.취소버튼.setVisible(true);
+    form.훈음.setVisible(true);
+    form.사용예.setVisible(true);
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "");
+    EXPECT_TRUE(form.메뉴얼박스.readOnly());
+    EXPECT_EQ(form.메뉴얼박스.background(), (platform::Rgb{239, 239, 239}));
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_FALSE(form.취소버튼.visible());
+    EXPECT_FALSE(form.훈음.visible());
+    EXPECT_FALSE(form.사용예.visible());
+}
+
+TEST_F(StudyTest, GreyedBoxIsNotChecked) {
+    rows({{"8급", "一"}});
+    form.box(k8급).setValue(2);
+    EXPECT_EQ(data->출제수, 0);
+}
+
+TEST_F(StudyTest, BadFieldOneNeverIndexesOutsideTheTable) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"8급", "三"}, {"8급", "四"}});
+    data->한자DB[1].field(1) = "0";
+    data->한자DB[2].field(1) = "4000";
+    data->한자DB[3].field(1) = "abc";
+    data->한자DB[4].field(1) = "-5";
+    random.values = {0.0, 0.3, 0.6, 0.9};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(list(), (std::vector<int>{1, 2, 3, 4})); // each falls back to its own row
+    EXPECT_EQ(data->현재글자, "一");
+    form.완료체크.setValue(1); // 현재번호 is "0": nothing is marked
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_EQ(data->경험치[r].mark(), 0);
+}
+
+TEST_F(StudyTest, FieldOneNamingAnotherRowIsFollowed) {
+    rows({{"8급", "一"}, {"8급", "二"}});
+    data->한자DB[1].field(1) = "2";
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(list(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(data->현재글자, "二");
+}
+
+// Through the real generator: every listed position is drawn about equally often.
+TEST_F(StudyTest, DrawIsUniformOverListedPositions) {
+    platform::TimeStirredRandom real;
+    drill::Study live(*data, form, real, dialogs);
+    const char* glyphs[] = {"一", "二", "三", "四", "五", "六", "七"};
+    for (int k = 1; k <= 7; ++k)
+        data->한자DB[k].fields = {std::to_string(k), "8급", glyphs[k - 1]};
+    for (int k = 1; k <= 7; ++k)
+        data->출제목록[k] = static_cast<std::int16_t>(k);
+    std::map<std::string, int> counts;
+    const int draws = 14000;
+    for (int i = 0; i < draws; ++i) {
+        live.Pick글자(7);
+        ++counts[data->현재글자];
+    }
+    ASSERT_EQ(counts.size(), 7u);
+    double chi2 = 0;
+    const double expected = draws / 7.0;
+    for (auto& [glyph, n] : counts)
+        chi2 += (n - expected) * (n - expected) / expected;
+    // Six degrees of freedom: 30 lies far beyond the 0.9999 quantile (about 27.9).
+    EXPECT_LT(chi2, 30.0);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "platform/cp949.h"
+
+#include <gtest/gtest.h>
+
+using platform::decodeCp949;
+using platform::encodeCp949;
+
+namespace {
+
+struct Pair {
+    const char* utf8;
+    const char* bytes;
+};
+
+// Known code page 949 forms, both ways: Hangul of the KS X 1001 block, the extended UHC block
+// (whose trail bytes are ASCII letters), Hanja, a compatibility ideograph and ASCII.
+const Pair kPairs[] = {
+    {"가", "\xB0\xA1"},
+    {"家", "\xCA\xAB"},
+    {"똠", "\x8C\x63"},
+    {"豈", "\xD1\xC2"},           // U+8C48
+    {"\xEF\xA4\x80", "\xCB\xD0"}, // U+F900, its duplicate with a code of its own
+    {"樂", "\xE4\xC5"},           // U+6A02
+    {"급수= ", "\xB1\xDE\xBC\xF6= "},
+    {"a\tb", "a\tb"},
+    {"", ""},
+};
+
+TEST(Cp949, DecodesAndEncodesKnownForms) {
+    for (const Pair& p : kPairs) {
+        EXPECT_EQ(decodeCp949(p.bytes), p.utf8) << p.utf8;
+        auto e = encodeCp949(p.utf8);
+        ASSERT_TRUE(e.ok) << p.utf8;
+        EXPECT_EQ(e.bytes, p.bytes) << p.utf8;
+    }
+}
+
+TEST(Cp949, CompatibilityIdeographsStayDistinct) {
+    // U+F900 and U+8C48 are the same character to Unicode normalisation, but different codes in
+    // code page 949; neither may be folded into the other.
+    const std::string compat = decodeCp949("\xCB\xD0");
+    EXPECT_EQ(compat, "\xEF\xA4\x80");
+    EXPECT_NE(compat, "豈");
+    EXPECT_EQ(encodeCp949("\xEF\xA4\x80").bytes, "\xCB\xD0");
+}
+
+TEST(Cp949, InvalidBytesBecomeReplacementAndTheRestSurvives) {
+    struct Case {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xB0\xA1\xFF\xB0\xA1", "가\xEF\xBF\xBD가"},
+        {"\xB0", "\xEF\xBF\xBD"}, // lead byte cut off at the end
+        {"\xB0\xA1\xB0", "가\xEF\xBF\xBD"},
+        {"\x80\x80"
+         "x",
+         "\xEF\xBF\xBD\xEF\xBF\xBDx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeCp949(c.bytes), c.text) << c.text;
+}
+
+TEST(Cp949, UnencodableTextIsReportedNotSubstituted) {
+    // 強 (U+5F37) has no code page 949 form; its Korean variant 强 does.
+    auto e = encodeCp949("가強나");
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.badOffset, 3u);
+    EXPECT_EQ(e.badCharacter, U'\u5F37');
+    EXPECT_TRUE(e.bytes.empty());
+    EXPECT_TRUE(platform::fitsCp949("强"));
+    EXPECT_FALSE(platform::fitsCp949("😀"));
+    EXPECT_FALSE(encodeCp949("\xFF").ok); // malformed UTF-8 is not written either
+}
+
+TEST(Cp949, RoundTripsEveryDecodableDoubleByteCode) {
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x41; trail <= 0xFE; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string text = decodeCp949(bytes);
+            if (text.find("\xEF\xBF\xBD") != std::string::npos) continue;
+            auto e = encodeCp949(text);
+            ASSERT_TRUE(e.ok) << lead << " " << trail;
+            ASSERT_EQ(e.bytes, bytes) << lead << " " << trail;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 17000); // 2350 + 8822 Hangul, 4888 Hanja, symbols
+}
+
+TEST(Utf8, FirstCharacterAndCodePoints) {
+    EXPECT_EQ(platform::firstCharacter("가나"), "가");
+    EXPECT_EQ(platform::firstCharacter("a가"), "a");
+    EXPECT_EQ(platform::firstCharacter(""), "");
+    std::size_t pos = 0;
+    EXPECT_EQ(platform::nextCodePoint("\xE0\x80\x80", pos), U'\uFFFD'); // overlong
+    EXPECT_EQ(pos, 1u);
+    std::string out;
+    platform::appendUtf8(U'\u5BB6', out);
+    EXPECT_EQ(out, "家");
+}
+
+} // namespace
