@@ -10,7 +10,10 @@ RichTextBox::RichTextBox() : cursor_(&document_) {
 
 void RichTextBox::setPlainText(const std::string& text) {
     // Keep the box's default font: plain text takes the font the box had.
-    document_.setPlainText(QString::fromStdString(text));
+    // Lines may end in CR LF, as the program's own texts do; each ends one paragraph.
+    QString plain = QString::fromStdString(text);
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    document_.setPlainText(plain);
     cursor_ = QTextCursor(&document_);
     redraw();
 }

@@ -1,0 +1,39 @@
+// The two look-ups over the whole character table: by reading and by stroke count.
+#pragma once
+
+#include "drill/form.h"
+#include "store/tables.h"
+
+#include <string>
+#include <string_view>
+
+namespace drill {
+
+// The result line of a matching row: five blanks, grade, two blanks, character, two blanks,
+// meaning-reading, CR LF.
+std::string resultLine(const store::CharacterRow& row);
+
+// Every row whose reading (field 5) begins with `syllable`, in file order. An empty input
+// matches nothing.
+std::string readingSearch(const store::전역변수& data, std::string_view syllable);
+
+// Every row whose stroke count (field 9) equals `strokes` as text ("07" does not find "7").
+std::string strokeSearch(const store::전역변수& data, std::string_view strokes);
+
+// The search buttons' handling: 검색 and 획수검색 write their result into 메뉴얼박스, except
+// while a notes page is being edited or when the input box is empty.
+class Search {
+public:
+    Search(const store::전역변수& data, 메인& form);
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    void on검색();
+    void on획수검색();
+
+private:
+    const store::전역변수& data_;
+    메인& form_;
+};
+
+} // namespace drill
