@@ -45,6 +45,7 @@ using namespace platform;
     획수검색.setCaption("획수검색");
     획수.setMaxLength(2);
 
+    Frame4.setVisible(false);
     Label2.setText("종료중 입니다. . . 잠시만 기다리세요. . .");
 }
 

@@ -45,9 +45,9 @@ struct 메인 {
     platform::TextBox 획수;
     platform::Button 획수검색;
 
-    // The shutdown notice.
+    // The shutdown notice: the frame Frame4 with the label Label2, hidden until shut-down.
+    platform::Element Frame4;
     platform::Label Label2;
-    bool frame4Visible = false;
 
     // Box g (1 to 11).
     platform::CheckBox& box(int g) { return 급수.at(static_cast<std::size_t>(g - 1)); }

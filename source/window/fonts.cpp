@@ -1,0 +1,60 @@
+#include "window/fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+#include <cmath>
+
+namespace window {
+namespace {
+
+struct Mapping {
+    QStringList names;       // the Windows names, Korean and Latin
+    QStringList substitutes; // installed faces, best first
+};
+
+QList<Mapping> mappings() {
+    // Gothic faces go to sans faces, Batang and Gungsuh to serif faces. The large character is
+    // drawn in 궁서체, so that one goes first to Noto Serif CJK KR, which holds every Hanja of
+    // code page 949 including the compatibility ideographs.
+    const QStringList sans = {"NanumGothic", "Noto Sans CJK KR"};
+    const QStringList serifFull = {"Noto Serif CJK KR", "NanumMyeongjo"};
+    const QStringList serif = {"NanumMyeongjo", "Noto Serif CJK KR"};
+    const QStringList hand = {"Nanum Pen Script", "Nanum Brush Script", "NanumGothic"};
+    return {
+        {{"돋움", "Dotum", "돋움체", "DotumChe"}, sans},
+        {{"굴림", "Gulim", "굴림체", "GulimChe"}, sans},
+        {{"궁서체", "GungsuhChe", "궁서", "Gungsuh"}, serifFull},
+        {{"바탕체", "BatangChe", "바탕", "Batang"}, serif},
+        {{"휴먼편지체", "HumanPenji"}, hand},
+    };
+}
+
+} // namespace
+
+void installFontSubstitutions() {
+    const QStringList installed = QFontDatabase::families();
+    for (const Mapping& m : mappings()) {
+        QStringList present;
+        for (const QString& s : m.substitutes)
+            if (installed.contains(s, Qt::CaseInsensitive)) present << s;
+        if (present.isEmpty()) continue;
+        for (const QString& name : m.names)
+            if (!installed.contains(name, Qt::CaseInsensitive))
+                QFont::insertSubstitutions(name, present);
+    }
+}
+
+QFont windowsFont(const QString& family, double points, bool bold) {
+    QFont f(family);
+    f.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QString resolvedFamily(const QString& family) {
+    return QFontInfo(QFont(family)).family();
+}
+
+} // namespace window
