@@ -73,7 +73,7 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp = (folder / ("." + path.filename().string() + ".new-XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return {false, describe("cannot create a file in", folder, errno)};
+    if (fd < 0) return {false, describe("cannot save", path, errno)};
 
     // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat old {};
@@ -93,18 +93,18 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
         ::unlink(temp.c_str());
         return WriteResult{false, describe(what, p, err)};
     };
-    if (!writeAll(fd, bytes)) return fail("cannot write", path);
-    if (::fsync(fd) != 0) return fail("cannot flush", path);
+    if (!writeAll(fd, bytes)) return fail("cannot save", path);
+    if (::fsync(fd) != 0) return fail("cannot save", path);
     if (::close(fd) != 0) {
         fd = -1;
         int err = errno;
         ::unlink(temp.c_str());
-        return {false, describe("cannot write", path, err)};
+        return {false, describe("cannot save", path, err)};
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        return {false, describe("cannot replace", path, err)};
+        return {false, describe("cannot save", path, err)};
     }
     // Make the rename itself durable. A failure here leaves the new file in place.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

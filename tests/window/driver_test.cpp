@@ -1,0 +1,221 @@
+#include "window/driver.h"
+
+#include "store/data_files.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+enum Box { k1급 = 1, k2급인명, k2급, k3급, k준3급, k4급, k준4급, k5급, k6급, k7급, k8급 };
+
+class DriverTest : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    store::AppPaths paths{tmp.path()};
+    ScriptedRandom random;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<window::Driver> driver;
+
+    void SetUp() override { std::filesystem::create_directories(paths.dataFolder()); }
+
+    // Starts the program on the files now in the temporary folder.
+    window::Driver& start() {
+        driver = std::make_unique<window::Driver>(paths, random, dialogs);
+        driver->Load();
+        return *driver;
+    }
+    drill::메인& form() { return driver->form(); }
+    store::전역변수& data() { return driver->data(); }
+
+    void writeCharacters() {
+        writeBytes(paths.characterFile(),
+                   characterFile({{"8급", "一"}, {"8급", "二"}, {"8급", "三"}, {"7급", "四"}}));
+    }
+    void writeGrades(const std::string& states) {
+        writeBytes(paths.gradeSelectionFile(), cp949("급수= " + states));
+    }
+    std::string progressLine(int row) {
+        std::string line;
+        int k = 0;
+        platform::forEachLine(readBytes(paths.progressFile()), [&](std::string_view l) {
+            if (++k == row) line = l;
+            return k < row;
+        });
+        return line;
+    }
+};
+
+TEST_F(DriverTest, FirstRunWithoutFilesOpensEmptyAndWritesBothFilesAtExit) {
+    start();
+    EXPECT_EQ(form().한글자.text(), "");
+    EXPECT_EQ(form().글자수.text(), "");
+    EXPECT_FALSE(form().다음글자.enabled());
+    EXPECT_FALSE(form().완료체크.enabled());
+    EXPECT_FALSE(form().훈음보기.enabled());
+    EXPECT_FALSE(form().상세버튼.enabled());
+    driver->Unload();
+    EXPECT_EQ(readBytes(paths.gradeSelectionFile()), cp949("급수= 0 0 0 0 0 0 0 0 0 0 0 "));
+    EXPECT_EQ(progressLine(3500), "0\t0\t0");
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(DriverTest, StartUpListsTheSavedGradesWithSavedMarks) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t1\r\n3\t0\t0\r\n4\t0\t0");
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    random.values = {0.0, 0.4, 0.9}; // positions 1 and 2 are memorised, 3 is not
+    start();
+    EXPECT_EQ(form().글자수.text(), " 3字( 2完)");
+    EXPECT_EQ(data().현재글자, "三");
+    EXPECT_EQ(random.calls, 3);
+    EXPECT_TRUE(form().훈음보기.enabled());
+    EXPECT_FALSE(form().훈음.visible());
+}
+
+TEST_F(DriverTest, CongratulationAtStartUpOncePerBoxTurnedOnWhileAllMemorised) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t1\r\n3\t0\t1\r\n4\t0\t1");
+    writeGrades("0 0 0 0 0 0 0 0 0 1 1 ");
+    start();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(form().글자수.text(), " 4字( 4完)");
+}
+
+TEST_F(DriverTest, MarkThenNextKeepsTheMarkAndTheNewBoxStartsUnchecked) {
+    writeCharacters();
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    random.values = {0.0, 0.5};
+    start();
+    ASSERT_EQ(data().현재글자, "一");
+    form().완료체크.click();
+    EXPECT_EQ(form().글자수.text(), " 3字( 1完)");
+    form().다음글자.press();
+    EXPECT_EQ(data().현재글자, "二");
+    EXPECT_EQ(form().완료체크.value(), 0);
+    EXPECT_EQ(data().경험치[1].mark(), 1);
+    EXPECT_EQ(data().경험치[2].mark(), 0);
+    driver->Unload();
+    EXPECT_EQ(progressLine(1), "0\t0\t1"); // field 1 is carried as it was (no file: 0)
+}
+
+TEST_F(DriverTest, MarkThenGradeClickClearsTheMark) {
+    writeCharacters();
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    start();
+    form().완료체크.click();
+    const long shown = data().현재번호.numeric();
+    ASSERT_EQ(data().경험치[shown].mark(), 1);
+    form().box(k7급).click();
+    EXPECT_EQ(data().경험치[shown].mark(), 0);
+    EXPECT_EQ(form().글자수.text(), " 4字( 0完)");
+}
+
+TEST_F(DriverTest, NextEndsEditingWithoutSavingAndHidesTheLines) {
+    writeCharacters();
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    start();
+    form().훈음보기.press();
+    EXPECT_TRUE(form().훈음.visible());
+    EXPECT_TRUE(form().사용예.visible());
+    form().편집.setCaption("저장");
+    form().메뉴얼박스.setPlainText("typed");
+    form().다음글자.press();
+    EXPECT_EQ(form().편집.caption(), "편집");
+    EXPECT_EQ(form().메뉴얼박스.plainText(), "");
+    EXPECT_FALSE(form().훈음.visible());
+    EXPECT_FALSE(std::filesystem::exists(paths.dataFolder() / data().현재글자));
+}
+
+TEST_F(DriverTest, ResetAsksAndOnlyYesClearsTheListedMarks) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t1\r\n3\t0\t0\r\n4\t0\t1");
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    start();
+    const std::string shownBefore = data().현재글자;
+    const int drawsBefore = random.calls;
+
+    dialogs.answerYes = false;
+    form().완료초기화.press();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0],
+              std::string(window::kResetTitle) + ": " + window::kResetQuestion);
+    EXPECT_EQ(data().경험치[1].mark(), 1);
+    EXPECT_EQ(form().글자수.text(), " 3字( 2完)");
+    EXPECT_EQ(data().현재글자, shownBefore);
+    EXPECT_EQ(random.calls, drawsBefore);
+
+    dialogs.answerYes = true;
+    form().완료초기화.press();
+    EXPECT_EQ(data().경험치[1].mark(), 0);
+    EXPECT_EQ(data().경험치[2].mark(), 0);
+    EXPECT_EQ(data().경험치[4].mark(), 1); // 7급 is not listed
+    EXPECT_EQ(form().글자수.text(), " 3字( 0完)");
+}
+
+TEST_F(DriverTest, ShowMeaningNeedsACharacter) {
+    start();
+    form().훈음보기.onClick(); // even when called directly, nothing is shown without a character
+    EXPECT_FALSE(form().훈음.visible());
+}
+
+TEST_F(DriverTest, DetailsButtonTurnsGreenOnlyForACharacterWithAPage) {
+    writeCharacters();
+    writeBytes(paths.dataFolder() / "二", "{\\rtf1 x}");
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    random.values = {0.0, 0.5, 0.0};
+    start();
+    ASSERT_EQ(data().현재글자, "一");
+    EXPECT_FALSE(form().상세버튼.enabled());
+    EXPECT_EQ(form().상세버튼.background(), platform::system_color::activeBorder);
+    form().다음글자.press();
+    ASSERT_EQ(data().현재글자, "二");
+    EXPECT_TRUE(form().상세버튼.enabled());
+    EXPECT_EQ(form().상세버튼.background(), (platform::Rgb{128, 255, 128}));
+    form().다음글자.press();
+    EXPECT_FALSE(form().상세버튼.enabled());
+    EXPECT_EQ(form().상세버튼.background(), platform::system_color::activeBorder);
+    form().box(k8급).click(); // empty list: the large character is cleared
+    EXPECT_FALSE(form().훈음보기.enabled());
+    EXPECT_FALSE(form().상세버튼.enabled());
+}
+
+TEST_F(DriverTest, ShutDownShowsTheNoticeAndStopsInputBeforeSaving) {
+    start();
+    std::vector<std::string> order;
+    driver->repaintNow = [&] {
+        order.push_back(form().Frame4.visible() ? "painted with notice" : "painted bare");
+        if (std::filesystem::exists(paths.progressFile())) order.push_back("saved too early");
+    };
+    driver->setInputEnabled = [&](bool on) { order.push_back(on ? "input on" : "input off"); };
+    driver->Unload();
+    driver->Unload(); // a second close does nothing more
+    EXPECT_EQ(order, (std::vector<std::string>{"painted with notice", "input off"}));
+    EXPECT_TRUE(std::filesystem::exists(paths.progressFile()));
+    EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+TEST_F(DriverTest, ClosingWhileEditingStillWritesBothFiles) {
+    writeCharacters();
+    writeGrades("0 0 0 0 0 0 0 0 0 1 0 ");
+    start();
+    form().편집.setCaption("저장");
+    form().메뉴얼박스.setPlainText("unsaved notes");
+    driver->Unload();
+    EXPECT_EQ(readBytes(paths.gradeSelectionFile()), cp949("급수= 0 0 0 0 0 0 0 0 0 1 0 "));
+    EXPECT_EQ(progressLine(1), "0\t0\t0");
+    EXPECT_FALSE(std::filesystem::exists(paths.dataFolder() / "四"));
+}
+
+TEST_F(DriverTest, FailedSaveIsToldNamingTheFileAndTheOtherFileIsStillWritten) {
+    start();
+    std::filesystem::remove_all(paths.dataFolder()); // the progress file cannot be written
+    driver->Unload();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("경험치.txt"), std::string::npos) << dialogs.errors[0];
+    EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "window/fonts.h"
+#include "window/main_window.h"
+
+#include "store/data_files.h"
+#include "support/fixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window::installFontSubstitutions(); }
+
+    TempFolder tmp;
+    store::AppPaths paths{tmp.path()};
+    ScriptedRandom random;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<window::Driver> driver;
+    std::unique_ptr<window::MainWindow> win;
+
+    void start() {
+        driver = std::make_unique<window::Driver>(paths, random, dialogs);
+        win = std::make_unique<window::MainWindow>(*driver);
+        driver->Load();
+    }
+    QWidget* w(const char* name) { return win->widgetNamed(QString::fromUtf8(name)); }
+    QRect placeInWindow(const char* name) {
+        QWidget* widget = w(name);
+        return QRect(widget->mapTo(win.get(), QPoint(0, 0)), widget->size());
+    }
+};
+
+TEST_F(WindowTest, GeometryFollowsTheTwipsAtFifteenAPixel) {
+    start();
+    EXPECT_EQ(win->size(), QSize(718, 463));
+    EXPECT_EQ(placeInWindow("Frame1"), QRect(0, 0, 716, 461));
+    EXPECT_EQ(placeInWindow("메뉴얼박스"), QRect(312, 32, 387, 376));
+    EXPECT_EQ(placeInWindow("한글자"), QRect(72 + 8, 176 + 16, 129, 113));
+    EXPECT_EQ(placeInWindow("급수라벨"), QRect(72 + 88, 176 + 8, 49, 15));
+    EXPECT_EQ(placeInWindow("다음글자"), QRect(80, 376, 128, 65));
+    EXPECT_EQ(placeInWindow("급수2"), QRect(24 + 16, 24 + 48, 65, 17));
+    EXPECT_EQ(placeInWindow("급수11"), QRect(24 + 168, 24 + 72, 57, 17));
+    EXPECT_EQ(placeInWindow("Frame4"), QRect(152, 112, 401, 73));
+    EXPECT_EQ(win->minimumSize(), win->maximumSize()); // fixed size
+}
+
+TEST_F(WindowTest, ClickOnAGradeBoxWidgetRunsTheSameHandling) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}, {"8급", "二"}}));
+    start();
+    win->gradeBox(11)->click();
+    EXPECT_EQ(driver->form().box(11).value(), 1);
+    EXPECT_EQ(driver->data().출제수, 2);
+    auto* count = static_cast<QLabel*>(w("글자수"));
+    EXPECT_EQ(count->text(), QString::fromUtf8(" 2字( 0完)"));
+    EXPECT_EQ(static_cast<QLabel*>(w("한글자"))->text().toStdString(), driver->data().현재글자);
+    EXPECT_TRUE(w("다음글자")->isEnabled());
+    win->gradeBox(11)->click();
+    EXPECT_EQ(driver->form().box(11).value(), 0);
+    EXPECT_FALSE(w("다음글자")->isEnabled());
+}
+
+TEST_F(WindowTest, ElementStateShowsInItsWidget) {
+    start();
+    drill::메인& f = driver->form();
+    EXPECT_FALSE(w("취소버튼")->isVisibleTo(win.get()));
+    EXPECT_FALSE(w("Frame4")->isVisibleTo(win.get()));
+    f.취소버튼.setVisible(true);
+    EXPECT_TRUE(w("취소버튼")->isVisibleTo(win.get()));
+    f.편집.setCaption("저장");
+    EXPECT_EQ(static_cast<QPushButton*>(w("편집"))->text(), QString::fromUtf8("저장"));
+    f.box(3).setValue(2);
+    EXPECT_EQ(win->gradeBox(3)->checkState(), Qt::PartiallyChecked);
+    f.메뉴얼박스.setReadOnly(false);
+    EXPECT_FALSE(static_cast<QTextEdit*>(w("메뉴얼박스"))->isReadOnly());
+    f.메뉴얼박스.setPlainText("가나다");
+    EXPECT_EQ(static_cast<QTextEdit*>(w("메뉴얼박스"))->toPlainText(), QString::fromUtf8("가나다"));
+    f.검색음.setText("가");
+    EXPECT_EQ(static_cast<QLineEdit*>(w("검색음"))->text(), QString::fromUtf8("가"));
+}
+
+TEST_F(WindowTest, TypingInASearchBoxReachesItsElement) {
+    start();
+    static_cast<QLineEdit*>(w("획수"))->setText("123");
+    EXPECT_EQ(driver->form().획수.text(), "12");
+}
+
+TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
+    start();
+    win->close();
+    EXPECT_TRUE(w("Frame4")->isVisibleTo(win.get()));
+    EXPECT_FALSE(win->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+TEST_F(WindowTest, WindowsFontNamesMapToInstalledKoreanFaces) {
+    for (const char* name : {"돋움", "굴림", "궁서체", "바탕체", "휴먼편지체"}) {
+        const QString family = window::resolvedFamily(QString::fromUtf8(name));
+        EXPECT_TRUE(family.contains("Nanum") || family.contains("Noto"))
+            << name << " -> " << family.toStdString();
+    }
+    EXPECT_EQ(window::resolvedFamily("궁서체"), "Noto Serif CJK KR");
+}
+
+// Every character of the shipped file has a glyph of its own in the large character's face,
+// and fits the yellow label at full size.
+TEST_F(WindowTest, EveryShippedCharacterHasAGlyphAndFitsTheLargeLabel) {
+    const std::filesystem::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
+    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped character file";
+    auto data = std::make_unique<store::전역변수>();
+    const int rows = store::loadCharacterFile(*data, shipped);
+    ASSERT_GT(rows, 0);
+    start();
+    const QFont font = w("한글자")->font();
+    const QRawFont raw = QRawFont::fromFont(font);
+    ASSERT_TRUE(raw.isValid());
+    const QFontMetricsF metrics(font);
+    const QSizeF room = w("한글자")->size();
+    int missing = 0, tooBig = 0;
+    for (int r = 1; r <= rows; ++r) {
+        const QString glyph = QString::fromStdString(data->한자DB[r].glyph());
+        const char32_t cp = glyph.toUcs4().value(0);
+        if (!raw.supportsCharacter(cp)) ++missing;
+        const QRectF ink = metrics.tightBoundingRect(glyph);
+        if (ink.width() > room.width() || ink.height() > room.height()) ++tooBig;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(tooBig, 0);
+}
+
+} // namespace
