@@ -160,6 +160,10 @@ void bindTextBox(platform::TextBox& e, QLineEdit* w) {
 }
 
 void bindRichText(platform::RichTextBox& e, QTextEdit* w) {
+    // The box's text takes the form's font, 돋움 9 points, until a page says otherwise.
+    QFont base(QStringLiteral("돋움"));
+    base.setPointSizeF(9);
+    e.document().setDefaultFont(base);
     w->setDocument(&e.document());
     w->setAcceptRichText(true);
     auto sync = [&e, w] {
