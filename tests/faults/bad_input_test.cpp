@@ -1,0 +1,340 @@
+// Bad files, one table: huge files, odd line ends, bad code page 949 bytes, field values that
+// name no row, grade lines of the wrong length, numbers past 16 bits and notes characters that
+// are no file name. Each case runs in a child under a watchdog; it must end normally, stay
+// within a memory bound, and leave everything outside the Data folder as it was.
+#include "drill/form.h"
+#include "drill/study.h"
+#include "fault_support.h"
+#include "platform/files.h"
+#include "store/data_files.h"
+#include "store/paths.h"
+#include "support/fixtures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+using namespace fault_support;
+using testing_support::cp949;
+using testing_support::ScriptedDialogs;
+using testing_support::ScriptedRandom;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Peak memory a case may add. A reader that held a whole 100 MB file would pass it.
+constexpr long kMemoryBoundKb = 64 * 1024;
+// A case still running after this long hangs.
+constexpr unsigned kWatchdogSeconds = 120;
+
+struct Layout {
+    TempFolder tmp;
+    store::AppPaths paths{tmp / "app"};
+    fs::path data() const { return paths.dataFolder(); }
+};
+
+// Writes `count` copies of `unit` after `head`, in large blocks (for the huge files).
+void writeRepeated(const fs::path& file, const std::string& head, const std::string& unit,
+                   std::size_t count) {
+    fs::create_directories(file.parent_path());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string block;
+    const std::size_t perBlock = std::max<std::size_t>(1, (1 << 20) / unit.size());
+    for (std::size_t i = 0; i < perBlock; ++i)
+        block += unit;
+    ASSERT_EQ(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+    for (std::size_t done = 0; done < count; done += perBlock) {
+        const std::size_t n = std::min(perBlock, count - done) * unit.size();
+        ASSERT_EQ(::write(fd, block.data(), n), ssize_t(n));
+    }
+    ::close(fd);
+}
+
+// The study, wired as in the program: grade boxes, list, draw, memorised box.
+struct Drill {
+    std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
+    drill::메인 form;
+    ScriptedRandom random;
+    ScriptedDialogs dialogs;
+    drill::Study study{*data, form, random, dialogs};
+
+    // Ticks the box of `grade`, which builds the list and draws, then draws at the first, the
+    // middle and the last list positions and marks each drawn character memorised.
+    void drawAll(Report& r, const std::string& grade) {
+        for (int g = 1; g <= 11; ++g)
+            if (form.box(g).caption() == grade) form.box(g).setValue(1);
+        for (double u : {0.0, 0.5, 0.999999}) {
+            random.values = {u};
+            study.Pick글자(data->출제수);
+            form.완료체크.setValue(1);
+            form.완료체크.setValue(0);
+        }
+        for (int n = 1; n <= data->출제수; ++n)
+            r.check(store::isRow(data->출제목록[n]),
+                    "list position " + std::to_string(n) + " names a row");
+    }
+};
+
+struct Case {
+    const char* name;
+    void (*prepare)(const Layout&); // writes the bad files (in the test process)
+    void (*run)(const Layout&, Report&);
+    std::vector<std::string> mayChange; // files in the Data folder the case saves
+};
+
+const std::string kGrade8 = "8급";
+
+const Case kCases[] = {
+    {"100 MB character file in one line",
+     [](const Layout& l) {
+         writeRepeated(l.paths.characterFile(), cp949("1\t8급\t家\t"), "x", 100u << 20);
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 1, "one row");
+         r.check(d.data->한자DB[1].glyph() == "家", "its fields before the long one are read");
+         r.check(d.data->한자DB[1].meaning().size() <= (1u << 20), "the long field is cut off");
+         d.drawAll(r, kGrade8);
+         r.check(d.form.한글자.text() == "家", "and it is drawn");
+     },
+     {}},
+    {"100 MB character file of short lines",
+     [](const Layout& l) {
+         const std::string line = cp949("1\t8급\t家\r\n");
+         writeRepeated(l.paths.characterFile(), "", line, (100u << 20) / line.size());
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == store::kRows,
+                 "3500 rows, no more");
+         r.check(d.data->한자DB[store::kRows].glyph() == "家", "the last row is read");
+         d.drawAll(r, kGrade8);
+         r.check(d.data->출제수 == store::kRows, "every row is listed");
+     },
+     {}},
+    {"million-line progress file",
+     [](const Layout& l) { writeRepeated(l.paths.progressFile(), "", "7\t2\t1\r\n", 1'000'000); },
+     [](const Layout& l, Report& r) {
+         auto data = std::make_unique<store::전역변수>();
+         r.check(store::loadProgress(*data, l.paths.progressFile()) == store::kRows,
+                 "3500 rows, no more");
+         r.check(data->경험치[store::kRows].fields == std::array<std::int16_t, 3>{7, 2, 1},
+                 "the last row is read");
+         // Saving keeps every row the program holds.
+         r.check(store::saveProgress(*data, l.paths.progressFile()).ok, "saves");
+         auto again = std::make_unique<store::전역변수>();
+         store::loadProgress(*again, l.paths.progressFile());
+         for (int k = 1; k <= store::kRows; ++k)
+             if (again->경험치[k].fields != data->경험치[k].fields)
+                 return r.add("FAILED: row " + std::to_string(k) + " changed on save");
+     },
+     {"경험치.txt"}},
+    {"lines without tabs",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(), cp949("1 8급 家\r\n2 8급 校"));
+         testing_support::writeBytes(l.paths.progressFile(), "5\r\n 1 2 \r\n");
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 2, "two rows");
+         r.check(d.data->한자DB[1].number() == "1 8급 家", "the whole line is field 1");
+         r.check(d.data->한자DB[1].grade().empty(), "the rest is empty");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 2, "two rows");
+         r.check(d.data->경험치[1].fields == std::array<std::int16_t, 3>{5, 0, 0}, "5 0 0");
+         r.check(d.data->경험치[2].fields == std::array<std::int16_t, 3>{12, 0, 0}, "12 0 0");
+         d.drawAll(r, kGrade8);
+         r.check(d.data->출제수 == 0, "no row has a grade");
+     },
+     {}},
+    {"only CR line ends",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(), cp949("1\t8급\t家\r2\t8급\t校\r\r"));
+         testing_support::writeBytes(l.paths.progressFile(), "1\t2\t1\r3\t4\t0\r");
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 3, "three rows");
+         r.check(d.data->한자DB[2].glyph() == "校", "CR ends a line");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 2, "two rows");
+         r.check(d.data->경험치[2].fields == std::array<std::int16_t, 3>{3, 4, 0}, "row 2");
+         d.drawAll(r, kGrade8);
+         r.check(d.data->출제수 == 2, "both rows listed");
+     },
+     {}},
+    {"only LF line ends",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(), cp949("1\t8급\t家\n2\t8급\t校\n"));
+         testing_support::writeBytes(l.paths.progressFile(), "1\t2\t1\n3\t4\t0\n");
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 1,
+                 "a lone LF ends no line");
+         r.check(d.data->한자DB[1].glyph() == "家\n2", "it stays inside the field");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 1, "one row");
+         r.check(d.data->경험치[1].fields == std::array<std::int16_t, 3>{1, 2, 13},
+                 "the LF inside field 3 counts as a blank");
+         d.drawAll(r, kGrade8);
+     },
+     {}},
+    {"invalid code page 949 bytes",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(), "1\t8\xB1\xDE\t\xFF\x80\xB0\tok\r\n"
+                                                              "2\t8\xB1\xDE\t" +
+                                                                  cp949("家") + "\t\xC8");
+         testing_support::writeBytes(l.paths.gradeSelectionFile(),
+                                     "\xFF\x80\xB1\xDE\xBC\xF6= 0 0 0 0 0 0 0 0 0 0 1 \xFE");
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 2, "two rows");
+         r.check(d.data->한자DB[1].glyph() == "\uFFFD\uFFFD\uFFFD", "bad bytes become U+FFFD");
+         r.check(d.data->한자DB[1].meaning() == "ok", "the rest of the line survives");
+         r.check(d.data->한자DB[2].glyph() == "家", "the next line survives");
+         r.check(d.data->한자DB[2].meaning() == "\uFFFD", "a lead byte cut off at the end");
+         store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
+         r.check(d.form.box(11).value() == 1, "the grade line is still read");
+         d.drawAll(r, kGrade8);
+         r.check(d.data->출제수 == 2, "both rows listed");
+     },
+     {}},
+    {"field 1 of 0, -5, 4000 and abc",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(),
+                                     cp949("0\t8급\t家\r\n-5\t8급\t校\r\n4000\t8급\t九\r\n"
+                                           "abc\t8급\t十\r\n5\t8급\t一"));
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         store::loadCharacterFile(*d.data, l.paths.characterFile());
+         const std::set<std::string> glyphs = {"家", "校", "九", "十", "一"};
+         d.drawAll(r, kGrade8);
+         r.check(d.data->출제수 == 5, "all five listed");
+         // Draw at every position: each shows a character of the file.
+         for (int pos = 0; pos < 5; ++pos) {
+             d.random.values = {(pos + 0.5) / 5};
+             d.study.Pick글자(d.data->출제수);
+             r.check(glyphs.count(d.form.한글자.text()) == 1,
+                     "draw " + std::to_string(pos) + " shows " + d.form.한글자.text());
+             d.form.완료체크.setValue(1);
+         }
+         // Only row 5 is named by its field 1; no mark went anywhere else.
+         for (int k = 1; k <= store::kRows; ++k)
+             if (k != 5 && d.data->경험치[k].mark() != 0)
+                 r.add("FAILED: row " + std::to_string(k) + " was marked");
+     },
+     {}},
+    {"grade line of 3 values and of 40",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(),
+                                     cp949("1\t1급\t家\r\n2\t8급\t校\r\n3\t4급\t九"));
+         testing_support::writeBytes(l.paths.gradeSelectionFile(), cp949("급수= 1 0 2"));
+         std::string forty = "급수= ";
+         for (int i = 0; i < 40; ++i)
+             forty += i % 2 ? "0 " : "1 ";
+         testing_support::writeBytes(l.paths.dataFolder() / "forty.txt", cp949(forty));
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         store::loadCharacterFile(*d.data, l.paths.characterFile());
+         store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
+         r.check(d.form.box(1).value() == 1 && d.form.box(3).value() == 2, "three boxes set");
+         r.check(d.form.box(4).value() == 0, "the others stay");
+         r.check(d.data->출제수 == 1 && d.form.한글자.text() == "家", "1급 listed and drawn");
+         store::loadGradeSelection(d.form.gradeBoxes(), l.data() / "forty.txt");
+         for (int g = 1; g <= 11; ++g)
+             r.check(d.form.box(g).value() == (g % 2 ? 1 : 0), "box " + std::to_string(g));
+         r.check(d.data->출제수 == 2, "1급 and 8급 listed (boxes 1 and 11)");
+     },
+     {}},
+    {"numbers beyond 16 bits",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.progressFile(),
+                                     "99999\t-99999\t70000\r\n&HFFFFF\t1e400\t5\r\n"
+                                     "65537\t-1e400\t1");
+         testing_support::writeBytes(l.paths.gradeSelectionFile(), cp949("급수= 65537 65536 1"));
+         testing_support::writeBytes(l.paths.characterFile(),
+                                     cp949("99999\t1급\t家\r\n70000\t1급\t校"));
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         store::loadProgress(*d.data, l.paths.progressFile());
+         using V = std::array<std::int16_t, 3>;
+         r.check(d.data->경험치[1].fields == V{32767, -32768, 32767}, "held to 16 bits");
+         r.check(d.data->경험치[2].fields == V{32767, 32767, 5}, "huge forms too");
+         r.check(d.data->경험치[3].fields == V{32767, -32768, 1}, "no wrapping around");
+         store::loadCharacterFile(*d.data, l.paths.characterFile());
+         store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
+         r.check(d.form.box(1).value() == 0 && d.form.box(2).value() == 0,
+                 "65537 and 65536 are no box state (not 1 or 0 by wrapping)");
+         r.check(d.form.box(3).value() == 1, "the next value still counts");
+         d.drawAll(r, "1급");
+         r.check(d.data->출제수 == 2, "rows numbered past the table are listed by position");
+         // The memorised count adds 32767 and 5 and holds at 32767 rather than wrapping.
+         r.check(d.form.글자수.text() == drill::countLine(2, 32767), d.form.글자수.text());
+     },
+     {}},
+    {"notes characters that are no file name",
+     [](const Layout& l) {
+         // Files that a careless path join would find.
+         testing_support::writeBytes(l.data() / "a" / "b", "not a notes page");
+         testing_support::writeBytes(l.data() / "\\", "not a notes page");
+         testing_support::writeBytes(l.paths.appFolder() / "x", "not a notes page");
+     },
+     [](const Layout& l, Report& r) {
+         std::string longName;
+         while (longName.size() < 300)
+             longName += "家";
+         for (const std::string c : {"..", "a/b", "\\", "", "../x", ".", longName.c_str()}) {
+             r.check(!l.paths.notesPage(c), "no notes page path for \"" + c + "\"");
+             r.check(!store::hasNotesPage(l.paths, c), "no notes page for \"" + c + "\"");
+         }
+         r.check(store::hasNotesPage(l.paths, "\\") == false, "a backslash file is not a page");
+     },
+     {}},
+};
+
+class BadInput : public ::testing::TestWithParam<int> {};
+
+TEST_P(BadInput, BoundedNoCrashNothingElseTouched) {
+    const Case& c = kCases[GetParam()];
+    Layout layout;
+    fs::create_directories(layout.data());
+    testing_support::writeBytes(layout.tmp / "outside" / "keep.txt", "not the program's");
+    testing_support::writeBytes(layout.paths.appFolder() / "tarvik", "the program");
+    c.prepare(layout);
+    if (HasFatalFailure()) return;
+
+    std::vector<std::string> skip;
+    for (const auto& name : c.mayChange)
+        skip.push_back((fs::path("app") / "Data" / name).string());
+    const Snapshot outsideData = snapshot(layout.tmp.path(), {"app/Data"});
+    const Snapshot data = snapshot(layout.tmp.path(), skip);
+
+    const ChildOutcome out = runInChild([&](Report& r) { c.run(layout, r); }, kWatchdogSeconds);
+
+    ASSERT_TRUE(out.exited && out.exitCode == 0) << out.describe();
+    EXPECT_TRUE(out.report.failures().empty()) << out.describe();
+    EXPECT_GE(out.peakMemoryGrowthKb, 0) << out.describe();
+    EXPECT_LT(out.peakMemoryGrowthKb, kMemoryBoundKb) << out.describe();
+    EXPECT_EQ(snapshot(layout.tmp.path(), {"app/Data"}), outsideData);
+    EXPECT_EQ(snapshot(layout.tmp.path(), skip), data) << "a reader changed a file";
+    std::cout << "[ bounded  ] " << c.name << ": peak memory +" << out.peakMemoryGrowthKb
+              << " KiB\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadInput, ::testing::Range(0, int(std::size(kCases))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string n = kCases[info.param].name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "fault_shim.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+tarvik_fault_call armed = TARVIK_FAULT_NONE;
+int armedError = 0;
+long bytesLeft = 0;
+int failures = 0;
+
+template <typename F> F next(const char* name) {
+    void* f = ::dlsym(RTLD_NEXT, name);
+    if (!f) {
+        std::fprintf(stderr, "fault layer: no %s below it\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<F>(f);
+}
+
+bool fails(tarvik_fault_call call) {
+    if (armed != call) return false;
+    ++failures;
+    errno = armedError;
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+void tarvik_fault_arm(tarvik_fault_call call, int error, long allowBytes) {
+    armed = call;
+    armedError = error;
+    bytesLeft = allowBytes;
+    failures = 0;
+}
+
+void tarvik_fault_disarm(void) {
+    armed = TARVIK_FAULT_NONE;
+}
+
+int tarvik_fault_failures(void) {
+    return failures;
+}
+
+int mkstemp(char* tmpl) {
+    static auto real = next<int (*)(char*)>("mkstemp");
+    if (fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(tmpl);
+}
+
+int mkostemp(char* tmpl, int flags) {
+    static auto real = next<int (*)(char*, int)>("mkostemp");
+    if (fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(tmpl, flags);
+}
+
+ssize_t write(int fd, const void* buf, size_t count) {
+    static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (armed == TARVIK_FAULT_WRITE && fd > 2) {
+        if (bytesLeft <= 0) {
+            fails(TARVIK_FAULT_WRITE);
+            return -1;
+        }
+        // The space that is left takes part of the data: a short write, as a filling disk gives.
+        if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
+        const ssize_t n = real(fd, buf, count);
+        if (n > 0) bytesLeft -= n;
+        return n;
+    }
+    return real(fd, buf, count);
+}
+
+int fsync(int fd) {
+    static auto real = next<int (*)(int)>("fsync");
+    if (fd > 2 && fails(TARVIK_FAULT_FSYNC)) return -1;
+    return real(fd);
+}
+
+int close(int fd) {
+    static auto real = next<int (*)(int)>("close");
+    const int r = real(fd);
+    if (r == 0 && fd > 2 && armed == TARVIK_FAULT_CLOSE) {
+        fails(TARVIK_FAULT_CLOSE);
+        return -1;
+    }
+    return r;
+}
+
+int rename(const char* from, const char* to) {
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    if (fails(TARVIK_FAULT_RENAME)) return -1;
+    return real(from, to);
+}
+}

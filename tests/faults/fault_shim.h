@@ -1,0 +1,28 @@
+// A thin layer over the system calls that a save makes. Linked into the fault tests ahead of
+// the C library, it passes every call through until a test arms it; then the chosen call fails
+// for real: the kernel is not asked (or, for close and a partial write, asked and then the
+// failure is reported), errno is set as the system would set it, and the program has to cope.
+#pragma once
+
+extern "C" {
+
+// Which call an armed layer makes fail.
+enum tarvik_fault_call {
+    TARVIK_FAULT_NONE = 0,
+    TARVIK_FAULT_CREATE, // mkstemp and its kin: the temporary file cannot be created
+    TARVIK_FAULT_WRITE,  // write to a file (not to standard output or error), after some bytes
+    TARVIK_FAULT_FSYNC,  // flushing a file to disk
+    TARVIK_FAULT_CLOSE,  // closing a file: the descriptor is closed, the call reports an error
+    TARVIK_FAULT_RENAME, // putting the new file in place
+};
+
+// Arms the layer: every later call of that kind fails with `error`. For writes, the first
+// `allowBytes` bytes written still reach the file (a disk that fills up mid-file).
+void tarvik_fault_arm(enum tarvik_fault_call call, int error, long allowBytes);
+
+// Disarms it: everything passes through again.
+void tarvik_fault_disarm(void);
+
+// How many calls the armed layer has made fail since it was armed.
+int tarvik_fault_failures(void);
+}
