@@ -38,3 +38,51 @@ public:
 };
 
 } // namespace platform
+
+namespace platform {
+
+// Flags of the font picker: screen fonts (1) with the effects group (256).
+inline constexpr int kFontScreenWithEffects = 257;
+
+// One dialog object that offers a colour picker and a font picker and keeps its values between
+// uses: the colour is shared by both pickers, so the colour picker opens on whatever colour
+// the font picker last held, and the other way round.
+class CommonDialog {
+public:
+    explicit CommonDialog(DialogHost& host) : host_(host) {}
+
+    std::string fontName;
+    double fontSize = 9;
+    bool fontBold = false;
+    bool fontItalic = false;
+    bool fontStrikethru = false;
+    bool fontUnderline = false;
+    Rgb color{0, 0, 0};
+    int flags = 0;
+    std::string dialogTitle;
+
+    // Shows the colour picker opened on `color`; a cancelled picker leaves `color` as it was.
+    void showColor() {
+        if (auto c = host_.chooseColor(dialogTitle, color)) color = *c;
+    }
+    // Shows the font picker pre-set to the values; false when the learner cancels.
+    bool showFont() {
+        FontChoice initial{fontName,       fontSize,      fontBold, fontItalic,
+                           fontStrikethru, fontUnderline, color};
+        auto chosen = host_.chooseFont(initial);
+        if (!chosen) return false;
+        fontName = chosen->name;
+        fontSize = chosen->size;
+        fontBold = chosen->bold;
+        fontItalic = chosen->italic;
+        fontStrikethru = chosen->strikethrough;
+        fontUnderline = chosen->underline;
+        color = chosen->color;
+        return true;
+    }
+
+private:
+    DialogHost& host_;
+};
+
+} // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/rich_text_box.h"
 
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextFragment>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +35,131 @@ void RichTextBox::setWholeFontSize(double points) {
     size.setFontPointSize(points);
     all.mergeCharFormat(size);
     redraw();
+}
+
+} // namespace platform
+
+namespace platform {
+namespace {
+
+// The seven formats of one character format, as the box reports them: an unset font or size
+// is the box's default, an unset colour is black.
+struct Formats {
+    std::string font;
+    double size;
+    bool bold, italic, strike, underline;
+    Rgb color;
+};
+
+Formats formatsOf(const QTextCharFormat& f, const QFont& fallback) {
+    Formats r;
+    const QStringList families = f.fontFamilies().toStringList();
+    r.font = (families.isEmpty() ? fallback.family() : families.first()).toStdString();
+    r.size = f.fontPointSize() > 0 ? f.fontPointSize() : fallback.pointSizeF();
+    r.bold = f.fontWeight() >= QFont::DemiBold;
+    r.italic = f.fontItalic();
+    r.strike = f.fontStrikeOut();
+    r.underline = f.fontUnderline();
+    const QBrush fg = f.foreground();
+    const QColor c = fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color();
+    r.color = {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+               static_cast<std::uint8_t>(c.blue())};
+    return r;
+}
+
+// Keeps a value while every part of the selection agrees on it.
+template <typename T> void agree(std::optional<T>& slot, bool first, const T& value) {
+    if (first)
+        slot = value;
+    else if (slot && !(*slot == value))
+        slot.reset();
+}
+
+} // namespace
+
+void RichTextBox::contentReplaced() {
+    cursor_ = QTextCursor(&document_);
+    redraw();
+}
+
+SelectionFormat RichTextBox::selectionFormat() const {
+    const QFont fallback = document_.defaultFont();
+    std::vector<Formats> seen;
+    if (!cursor_.hasSelection()) {
+        seen.push_back(formatsOf(cursor_.charFormat(), fallback));
+    } else {
+        const int start = cursor_.selectionStart(), end = cursor_.selectionEnd();
+        for (QTextBlock b = document_.findBlock(start); b.isValid() && b.position() < end;
+             b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (frag.position() + frag.length() <= start || frag.position() >= end) continue;
+                seen.push_back(formatsOf(frag.charFormat(), fallback));
+            }
+        }
+        if (seen.empty()) seen.push_back(formatsOf(cursor_.charFormat(), fallback));
+    }
+    SelectionFormat r;
+    bool first = true;
+    for (const Formats& f : seen) {
+        agree(r.font, first, f.font);
+        agree(r.size, first, f.size);
+        agree(r.bold, first, f.bold);
+        agree(r.italic, first, f.italic);
+        agree(r.strikethrough, first, f.strike);
+        agree(r.underline, first, f.underline);
+        agree(r.color, first, f.color);
+        first = false;
+    }
+    return r;
+}
+
+void RichTextBox::mergeIntoSelection(const QTextCharFormat& format) {
+    cursor_.mergeCharFormat(format);
+    redraw();
+}
+
+void RichTextBox::setSelectionFont(const std::string& family) {
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{QString::fromStdString(family)});
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionSize(double points) {
+    if (!(points > 0)) return;
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionBold(bool on) {
+    QTextCharFormat f;
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionItalic(bool on) {
+    QTextCharFormat f;
+    f.setFontItalic(on);
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionStrikethrough(bool on) {
+    QTextCharFormat f;
+    f.setFontStrikeOut(on);
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionUnderline(bool on) {
+    QTextCharFormat f;
+    f.setFontUnderline(on);
+    mergeIntoSelection(f);
+}
+
+void RichTextBox::setSelectionColor(Rgb color) {
+    QTextCharFormat f;
+    f.setForeground(QColor(color.r, color.g, color.b));
+    mergeIntoSelection(f);
 }
 
 } // namespace platform

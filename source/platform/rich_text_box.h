@@ -6,9 +6,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
+
+// The seven formats of a selection. A value the selection cannot give (it mixes two fonts, say)
+// is empty.
+struct SelectionFormat {
+    std::optional<std::string> font;
+    std::optional<double> size;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> strikethrough;
+    std::optional<bool> underline;
+    std::optional<Rgb> color;
+};
 
 class RichTextBox : public Element {
 public:
@@ -35,6 +48,19 @@ public:
     QTextCursor& cursor() { return cursor_; }
     const QTextCursor& cursor() const { return cursor_; }
     void setCursor(const QTextCursor& c) { cursor_ = c; }
+    // Call after the document was filled anew: the insertion point goes to the start.
+    void contentReplaced();
+
+    // The formats of the selection; with no selection, those of the insertion point.
+    SelectionFormat selectionFormat() const;
+    // Formats the selection (with no selection, the text typed next).
+    void setSelectionFont(const std::string& family);
+    void setSelectionSize(double points);
+    void setSelectionBold(bool on);
+    void setSelectionItalic(bool on);
+    void setSelectionStrikethrough(bool on);
+    void setSelectionUnderline(bool on);
+    void setSelectionColor(Rgb color);
 
     // Asks the window to give the box the keyboard focus.
     std::function<void()> onFocusRequest;
@@ -43,6 +69,8 @@ public:
     }
 
 private:
+    void mergeIntoSelection(const QTextCharFormat& format);
+
     QTextDocument document_;
     QTextCursor cursor_;
     Rgb background_{255, 255, 255};

@@ -1,0 +1,25 @@
+// Notes pages: one RTF file per character in the Data folder, named by the character.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/rich_text_box.h"
+#include "store/paths.h"
+
+#include <string_view>
+
+namespace notes {
+
+// The most of a page that is read; the rest of a larger file is not shown.
+inline constexpr std::size_t kMaxPageBytes = 64u << 20;
+
+// Shows the page of character 메뉴얼이름 in the box, or leaves the box empty when there is none
+// or it cannot be read. A file that is not RTF shows as plain text.
+void Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
+                std::string_view 메뉴얼이름);
+
+// Writes the box's content as the page of character 메뉴얼이름, replacing the old page
+// atomically. A character that cannot be a plain file name in the Data folder is refused.
+platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::RichTextBox& box,
+                                 std::string_view 메뉴얼이름);
+
+} // namespace notes
