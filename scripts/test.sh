@@ -20,3 +20,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# Reliability runs: the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan), then every fuzz target for a short while from its seed corpus (build-fuzz).
+# FUZZ_SECONDS sets the time per target; 0 skips the fuzzing.
+"$here/sanitize.sh"
+if [ "${FUZZ_SECONDS:-60}" -gt 0 ]; then
+    "$here/fuzz.sh" "${FUZZ_SECONDS:-60}"
+fi

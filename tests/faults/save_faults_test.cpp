@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -238,8 +239,13 @@ TEST_P(DiskFaults, OldFileSurvivesAndTheSaveSaysWhere) {
 
     const ChildOutcome out = runInChild([&](Report& r) {
         bool shim = false;
+        if (!fault.mountOptions) r.add("method=real folder");
         if (fault.mountOptions) {
-            const std::string refused = mountPrivateTmpfs(layout.app, fault.mountOptions);
+            // TARVIK_FAULTS_NO_MOUNT=1 tries the fault layer here too, as where mounting is
+            // refused.
+            const std::string refused = std::getenv("TARVIK_FAULTS_NO_MOUNT")
+                                            ? std::string("TARVIK_FAULTS_NO_MOUNT is set")
+                                            : mountPrivateTmpfs(layout.app, fault.mountOptions);
             if (!refused.empty()) {
                 shim = true;
                 r.add("method=fault layer (" + refused + ")");

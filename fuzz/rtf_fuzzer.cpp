@@ -1,0 +1,104 @@
+// The notes pages' RTF reader on arbitrary bytes, then the writer on what it read, then the
+// reader again: a page the program saved must come back exactly as it was shown, text and
+// formats, or every save would wear the learner's notes down a little more.
+#include "fuzz_support.h"
+#include "notes/rtf_reader.h"
+#include "notes/rtf_writer.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using fuzz_support::require;
+
+namespace {
+
+std::string bytesOf(const std::string& s) {
+    return s;
+}
+std::string bytesOf(const QByteArray& b) {
+    return b.toStdString();
+}
+
+// A document as runs of equal character format, block by block. Runs are merged across
+// fragment boundaries, since a writer may split or join fragments without changing anything.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+struct Block {
+    QTextBlockFormat format;
+    std::vector<Run> runs;
+};
+
+std::vector<Block> shape(const QTextDocument& doc) {
+    std::vector<Block> blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        Block block{b.blockFormat(), {}};
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid()) continue;
+            if (!block.runs.empty() && block.runs.back().format == f.charFormat())
+                block.runs.back().text += f.text();
+            else
+                block.runs.push_back({f.text(), f.charFormat()});
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+void describe(const char* what, const std::vector<Block>& blocks) {
+    std::fprintf(stderr, "%s: %zu blocks\n", what, blocks.size());
+    for (std::size_t i = 0; i < blocks.size() && i < 20; ++i)
+        for (const Run& r : blocks[i].runs)
+            std::fprintf(stderr, "  [%zu] \"%s\" (%d properties)\n", i, qPrintable(r.text),
+                         int(r.format.properties().size()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // One application for the whole run, headless.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_rtf";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    // Fill the font caches once, so that what they hold is not taken for a leak of one input.
+    QTextDocument warm;
+    notes::readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 a\\b b\\i c\\par}", warm);
+    (void)bytesOf(notes::writeRtf(warm));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    QTextDocument first;
+    notes::readRtf(input, first);
+    const std::string saved = bytesOf(notes::writeRtf(first));
+    QTextDocument second;
+    notes::readRtf(saved, second);
+
+    require(first.toPlainText() == second.toPlainText(), "the text survives a save");
+    const auto a = shape(first), b = shape(second);
+    bool same = a.size() == b.size();
+    for (std::size_t i = 0; same && i < a.size(); ++i) {
+        same = a[i].format == b[i].format && a[i].runs.size() == b[i].runs.size();
+        for (std::size_t k = 0; same && k < a[i].runs.size(); ++k)
+            same = a[i].runs[k].text == b[i].runs[k].text &&
+                   a[i].runs[k].format == b[i].runs[k].format;
+    }
+    if (!same) {
+        describe("first reading", a);
+        describe("after a save", b);
+        std::fprintf(stderr, "saved as: %s\n", saved.c_str());
+    }
+    require(same, "the formats survive a save");
+    return 0;
+}
