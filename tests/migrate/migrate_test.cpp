@@ -1,0 +1,387 @@
+#include "migrate/migrate.h"
+
+#include "support/fixtures.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Code page 949 file names as a zip tool on Korean Windows writes them.
+const std::string kGa = "\xB0\xA1";              // 가
+const std::string kJia = "\xCA\xAB";             // 家 (also well-formed UTF-8: U+02AB)
+const std::string kCompat = "\xCB\xD0";          // 豈, the compatibility ideograph U+F900
+const std::string kSchool = "\xCE\xE8";          // 校
+const std::string kInvalid = "\xC9\xA1\xB0\xA1"; // a user-defined code, then 가
+const std::string kProgressCp949 = "\xB0\xE6\xC7\xE8\xC4\xA1.txt"; // 경험치.txt
+const std::string kU_F900 = "\xEF\xA4\x80";
+const std::string kU_8C48 = "\xE8\xB1\x88"; // the unified ideograph 豈, which is not wanted
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    Outcome o;
+    o.code = migrate::runCommand(args, out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+// Everything under a folder, without following symbolic links: file contents, link targets
+// and folders, by path relative to the folder.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+    std::map<std::string, std::string> all;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string rel = fs::relative(it->path(), root).native();
+        if (it->is_symlink())
+            all[rel] = "link to " + fs::read_symlink(it->path()).native();
+        else if (it->is_directory())
+            all[rel] = "folder";
+        else
+            all[rel] = readBytes(it->path());
+    }
+    return all;
+}
+
+std::string repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        if (l == line) return true;
+    return false;
+}
+
+int countLinesStartingWith(const std::string& text, const std::string& prefix) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string l; std::getline(in, l);)
+        n += l.starts_with(prefix);
+    return n;
+}
+
+TEST(NameDecision, DecidesEachKindOfName) {
+    using migrate::NameVerdict;
+    struct Case {
+        std::string raw;
+        NameVerdict verdict;
+        std::string target;
+    };
+    const Case cases[] = {
+        {kGa, NameVerdict::Rename, "가"},
+        {kJia, NameVerdict::Rename, "家"},
+        {kCompat, NameVerdict::Rename, kU_F900},
+        {kProgressCp949, NameVerdict::Rename, "경험치.txt"},
+        {"\xC7\xD1\xC0\xDA"
+         "DB.txt",
+         NameVerdict::Rename, "한자DB.txt"},
+        // 85 characters make 255 bytes in UTF-8, the longest name there can be.
+        {repeat(kGa, 85), NameVerdict::Rename, repeat("가", 85)},
+        {"家", NameVerdict::AlreadyUtf8, ""},
+        {kU_F900, NameVerdict::AlreadyUtf8, ""},
+        {"abc.txt", NameVerdict::AlreadyUtf8, ""},
+        {"\xC3\xA9", NameVerdict::AlreadyUtf8, ""}, // é, though code page 949 reads a syllable
+        {"\xFF", NameVerdict::Undecodable, ""},
+        {kInvalid, NameVerdict::Undecodable, ""},
+        {"\xB0", NameVerdict::Undecodable, ""}, // a lead byte cut off
+        {"." + kGa, NameVerdict::NotPlain, ".가"},
+        {"\x01" + kGa, NameVerdict::NotPlain, "\x01가"},
+        {kGa + "\\", NameVerdict::NotPlain, "가\\"},
+        {repeat(kGa, 86), NameVerdict::NotPlain, repeat("가", 86)},
+    };
+    for (const Case& c : cases) {
+        const migrate::NameDecision d = migrate::decideName(c.raw);
+        EXPECT_EQ(d.verdict, c.verdict) << testing::PrintToString(c.raw);
+        EXPECT_EQ(d.target, c.target) << testing::PrintToString(c.raw);
+        if (d.verdict == NameVerdict::NotPlain) {
+            EXPECT_FALSE(d.reason.empty());
+        }
+    }
+}
+
+TEST(TextCheck, TellsCodePage949FromConvertedText) {
+    using migrate::TextVerdict;
+    const std::pair<std::string, TextVerdict> cases[] = {
+        {"", TextVerdict::Ascii},
+        {"1\t0\t2\r\n0\t0\t0", TextVerdict::Ascii},
+        {cp949("급수= 0 1 2 "), TextVerdict::Cp949},
+        {cp949("1\t2\t家\t가家\r\n"), TextVerdict::Cp949},
+        {"급수= 0 1 2 ", TextVerdict::Utf8},
+        {"\xEF\xBB\xBF"
+         "1\t0\t0",
+         TextVerdict::Utf8},
+        {"\xFF\xFE"
+         "1\0\t\0"s,
+         TextVerdict::Utf16},
+        {"1\0\t\0"s, TextVerdict::Utf16},
+        {kGa + "\xFF", TextVerdict::Neither},
+    };
+    for (const auto& [bytes, verdict] : cases)
+        EXPECT_EQ(migrate::classifyText(bytes), verdict) << testing::PrintToString(bytes);
+
+    EXPECT_FALSE(migrate::hasBareLineFeed("a\r\nb\r\n"));
+    EXPECT_FALSE(migrate::hasBareLineFeed("a\rb"));
+    EXPECT_TRUE(migrate::hasBareLineFeed("a\r\nb\nc"));
+    EXPECT_TRUE(migrate::hasBareLineFeed("\n"));
+}
+
+TEST(Printable, EscapesWhatATerminalCannotShow) {
+    EXPECT_EQ(migrate::printable("家.txt"), "家.txt");
+    EXPECT_EQ(migrate::printable(kGa + "a"), "\\xB0\\xA1a");
+    EXPECT_EQ(migrate::printable("a\nb\\"), "a\\x0Ab\\\\");
+}
+
+TEST(ProgramFolder, IsTheParentOfTheDataFolder) {
+    EXPECT_EQ(migrate::programFolderOf("/x/y/Data"), "/x/y");
+    EXPECT_EQ(migrate::programFolderOf("/x/y/Data/"), "/x/y");
+    EXPECT_EQ(migrate::programFolderOf("/x/y/./Data//"), "/x/y");
+    EXPECT_EQ(migrate::programFolderOf("Data"), fs::current_path());
+}
+
+// A program folder copied from Windows, inside a temporary folder that also holds a file of
+// the learner's outside it (which nothing may reach).
+class CopiedFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeBytes(outside(), "outside");
+        fs::create_directories(data());
+    }
+    fs::path program() const { return tmp_ / "tarvik"; }
+    fs::path data() const { return program() / "Data"; }
+    fs::path outside() const { return tmp_ / "elsewhere.txt"; }
+    void page(const std::string& name, const std::string& bytes) {
+        writeBytes(data() / name, bytes);
+    }
+
+    TempFolder tmp_;
+};
+
+TEST_F(CopiedFolder, RenamesCodePage949NamesAndLeavesTheRestAlone) {
+    page(kGa, "page 가");
+    page(kJia, "page 家");
+    page(kCompat, "page 豈");
+    page(kInvalid, "undecodable");
+    page(kSchool, "校 from Windows");
+    page("校", "校 made here");
+    page("九", "page 九");
+    page(kProgressCp949, "1\t0\t0\r\n");
+    fs::create_directories(data() / kGa.substr(0, 1).append("\xB3")); // a folder, 걋
+    fs::create_symlink(outside(), data() / "\xB8\xB6");               // a link named 마
+
+    const Outcome o = run({data().native()});
+    EXPECT_EQ(o.code, migrate::kLeftAlone) << o.out << o.err;
+    EXPECT_EQ(o.err, "");
+
+    EXPECT_EQ(readBytes(data() / "가"), "page 가");
+    EXPECT_EQ(readBytes(data() / "家"), "page 家");
+    EXPECT_EQ(readBytes(data() / kU_F900), "page 豈");
+    EXPECT_FALSE(fs::exists(data() / kU_8C48));
+    EXPECT_EQ(readBytes(data() / "경험치.txt"), "1\t0\t0\r\n");
+    for (const std::string& gone : {kGa, kJia, kCompat, kProgressCp949})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(data() / gone)));
+    // Left as they were: the undecodable name, both sides of the clash, the folder, the link.
+    EXPECT_EQ(readBytes(data() / kInvalid), "undecodable");
+    EXPECT_EQ(readBytes(data() / kSchool), "校 from Windows");
+    EXPECT_EQ(readBytes(data() / "校"), "校 made here");
+    EXPECT_EQ(readBytes(data() / "九"), "page 九");
+    EXPECT_TRUE(fs::is_directory(data() / "\xB0\xB3"));
+    EXPECT_TRUE(fs::is_symlink(data() / "\xB8\xB6"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data() / "마")));
+    EXPECT_EQ(readBytes(outside()), "outside");
+
+    EXPECT_TRUE(hasLine(o.out, "renamed: \\xB0\\xA1 -> 가")) << o.out;
+    EXPECT_TRUE(hasLine(o.out, "renamed: \\xCA\\xAB -> 家")) << o.out;
+    EXPECT_TRUE(hasLine(o.out, "renamed: \\xCB\\xD0 -> " + kU_F900)) << o.out;
+    EXPECT_TRUE(hasLine(o.out, "left alone: \\xCE\\xE8 (校 already exists)")) << o.out;
+    EXPECT_TRUE(
+        hasLine(o.out, "left alone: \\xC9\\xA1\\xB0\\xA1 (neither code page 949 nor UTF-8)"))
+        << o.out;
+    EXPECT_EQ(countLinesStartingWith(o.out, "renamed: "), 4) << o.out;
+    EXPECT_EQ(countLinesStartingWith(o.out, "left alone: "), 4) << o.out;
+}
+
+TEST_F(CopiedFolder, ASecondRunChangesNothing) {
+    page(kGa, "page 가");
+    page(kJia, "page 家");
+    page(kProgressCp949, "1\t0\t0\r\n");
+    const Outcome first = run({data().native()});
+    EXPECT_EQ(first.code, migrate::kAllWell) << first.out;
+    const auto after = snapshot(tmp_.path());
+
+    const Outcome second = run({data().native()});
+    EXPECT_EQ(second.code, migrate::kAllWell) << second.out;
+    EXPECT_EQ(snapshot(tmp_.path()), after);
+    EXPECT_EQ(countLinesStartingWith(second.out, "renamed: "), 0) << second.out;
+    EXPECT_TRUE(hasLine(second.out, "done: 0 renamed, 0 left alone, 3 names already fine"))
+        << second.out;
+}
+
+TEST_F(CopiedFolder, DryRunChangesNothingAndTellsWhatARunWouldDo) {
+    page(kGa, "page 가");
+    page(kCompat, "page 豈");
+    page(kSchool, "校 from Windows");
+    page("校", "校 made here");
+    page(kProgressCp949, "1\t0\t0\n"); // LF alone: reported under its future name
+    writeBytes(tmp_ / "config.txt", cp949("급수= 0 0 1 "));
+    const auto before = snapshot(tmp_.path());
+
+    const Outcome dry = run({"--dry-run", data().native(), (tmp_ / "config.txt").native()});
+    EXPECT_EQ(snapshot(tmp_.path()), before);
+    EXPECT_EQ(dry.code, migrate::kLeftAlone) << dry.out;
+    EXPECT_TRUE(hasLine(dry.out, "would rename: \\xB0\\xA1 -> 가")) << dry.out;
+    EXPECT_TRUE(hasLine(dry.out, "would copy: " + (tmp_ / "config.txt").native() + " -> " +
+                                     (program() / "config.txt").native()))
+        << dry.out;
+    EXPECT_EQ(countLinesStartingWith(dry.out, "left alone: \\xB0\\xE6\\xC7\\xE8\\xC4\\xA1.txt (to "
+                                              "be 경험치.txt) has lines ending in LF"),
+              1)
+        << dry.out;
+
+    // The run itself does what the dry run said, line for line.
+    const Outcome real = run({data().native(), (tmp_ / "config.txt").native()});
+    EXPECT_EQ(real.code, dry.code);
+    EXPECT_EQ(countLinesStartingWith(real.out, "renamed: "),
+              countLinesStartingWith(dry.out, "would rename: "));
+    EXPECT_EQ(countLinesStartingWith(real.out, "left alone: "),
+              countLinesStartingWith(dry.out, "left alone: "));
+    EXPECT_TRUE(fs::exists(data() / "가"));
+    EXPECT_TRUE(fs::exists(program() / "config.txt"));
+}
+
+TEST_F(CopiedFolder, ReportsDataFilesThatAreNotCodePage949AndNeverRewritesThem) {
+    struct Case {
+        std::string progress, characters, config;
+        int code;
+        int reports;
+    };
+    const std::string cp949Db = cp949("1\t8급\t家\t집 가\r\n");
+    const Case cases[] = {
+        {"1\t0\t0\r\n", cp949Db, cp949("급수= 1 0 "), migrate::kAllWell, 0},
+        {"", "", "", migrate::kAllWell, 0},
+        {"1\t0\t0\r\n", "1\t8급\t家\t집 가\r\n", cp949("급수= 1 0 "), migrate::kLeftAlone, 1},
+        {"1\t0\t0\r\n", cp949Db, "급수= 1 0 ", migrate::kLeftAlone, 1},
+        {"\xEF\xBB\xBF"
+         "1\t0\t0\r\n",
+         cp949Db,
+         "\xFF\xFE"
+         "1\0"s,
+         migrate::kLeftAlone, 2},
+        {"1\t0\t0\n0\t0\t0\n", cp949("1\t8급\t家\n"), cp949("급수= 1 0 "), migrate::kLeftAlone, 2},
+    };
+    for (const Case& c : cases) {
+        writeBytes(data() / "경험치.txt", c.progress);
+        writeBytes(data() / "한자DB.txt", c.characters);
+        writeBytes(program() / "config.txt", c.config);
+        const auto before = snapshot(tmp_.path());
+        const Outcome o = run({data().native()});
+        EXPECT_EQ(o.code, c.code) << o.out;
+        EXPECT_EQ(countLinesStartingWith(o.out, "left alone: "), c.reports) << o.out;
+        EXPECT_EQ(countLinesStartingWith(o.out, "ok: "), 3 - c.reports) << o.out;
+        EXPECT_EQ(snapshot(tmp_.path()), before);
+    }
+}
+
+TEST_F(CopiedFolder, DataFilesThatAreLinksAreNotFollowed) {
+    fs::create_symlink(outside(), data() / "경험치.txt");
+    const Outcome o = run({data().native()});
+    EXPECT_EQ(o.code, migrate::kLeftAlone);
+    EXPECT_TRUE(hasLine(o.out, "left alone: 경험치.txt is a symbolic link; not checked")) << o.out;
+    EXPECT_TRUE(fs::is_symlink(data() / "경험치.txt"));
+}
+
+TEST_F(CopiedFolder, CopiesTheGradeSelectionOnlyWhereNoneIsThere) {
+    const std::string windows = cp949("급수= 0 0 0 0 0 0 0 0 1 1 1 ");
+    const std::string mine = cp949("급수= 1 1 1 1 1 1 1 1 1 1 1 ");
+    const fs::path given = tmp_ / "from-windows" / "config.txt";
+    writeBytes(given, windows);
+    const fs::path target = program() / "config.txt";
+
+    // None there: copied.
+    Outcome o = run({data().native(), given.native()});
+    EXPECT_EQ(o.code, migrate::kAllWell) << o.out << o.err;
+    EXPECT_EQ(readBytes(target), windows);
+    EXPECT_TRUE(hasLine(o.out, "copied: " + given.native() + " -> " + target.native())) << o.out;
+
+    // The same bytes there already, or the very file: nothing to do.
+    o = run({data().native(), given.native()});
+    EXPECT_EQ(o.code, migrate::kAllWell) << o.out;
+    o = run({data().native(), target.native()});
+    EXPECT_EQ(o.code, migrate::kAllWell) << o.out;
+
+    // A different one there: it stays.
+    writeBytes(target, mine);
+    o = run({data().native(), given.native()});
+    EXPECT_EQ(o.code, migrate::kLeftAlone) << o.out;
+    EXPECT_EQ(readBytes(target), mine);
+    EXPECT_TRUE(hasLine(o.out, "left alone: " + target.native() + " already exists; " +
+                                   given.native() + " not copied"))
+        << o.out;
+
+    // A link in its place, even one leading nowhere, is not written through.
+    fs::remove(target);
+    fs::create_symlink(tmp_ / "planted", target);
+    o = run({data().native(), given.native()});
+    EXPECT_EQ(o.code, migrate::kLeftAlone) << o.out;
+    EXPECT_FALSE(fs::exists(tmp_ / "planted"));
+    EXPECT_TRUE(fs::is_symlink(target));
+
+    // No temporary files are left in the program folder.
+    for (const auto& e : fs::directory_iterator(program()))
+        EXPECT_TRUE(e.path().filename() == "Data" || e.path().filename() == "config.txt")
+            << e.path();
+}
+
+TEST_F(CopiedFolder, TrailingSlashStillMeansTheParentIsTheProgramFolder) {
+    const fs::path given = tmp_ / "config.txt";
+    writeBytes(given, cp949("급수= 1 "));
+    const Outcome o = run({data().native() + "/", given.native()});
+    EXPECT_EQ(o.code, migrate::kAllWell) << o.out;
+    EXPECT_EQ(readBytes(program() / "config.txt"), cp949("급수= 1 "));
+    EXPECT_FALSE(fs::exists(data() / "config.txt"));
+}
+
+TEST_F(CopiedFolder, RefusesBadArgumentsBeforeChangingAnything) {
+    page(kGa, "page 가");
+    const auto before = snapshot(tmp_.path());
+    const std::vector<std::vector<std::string>> refused = {
+        {},
+        {"--frobnicate", data().native()},
+        {data().native(), (tmp_ / "config.txt").native(), "third"},
+        {(tmp_ / "missing" / "Data").native()},
+        {outside().native()},                                  // a file, not a folder
+        {""},                                                  //
+        {data().native(), (tmp_ / "no-such-config").native()}, // renames nothing either
+        {data().native(), tmp_.path().native()},               // a folder as grade selection
+    };
+    for (const auto& args : refused) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, migrate::kUsage) << testing::PrintToString(args);
+        EXPECT_FALSE(o.err.empty()) << testing::PrintToString(args);
+        EXPECT_EQ(o.out, "") << testing::PrintToString(args);
+        EXPECT_EQ(snapshot(tmp_.path()), before) << testing::PrintToString(args);
+    }
+    EXPECT_EQ(run({"--help"}).code, migrate::kAllWell);
+    // After "--" a name that starts with a dash is a folder name.
+    EXPECT_EQ(run({"--", "--dry-run"}).code, migrate::kUsage);
+}
+
+} // namespace
