@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Rebuilds the shipped character file Data/한자DB.txt from tools/chardb/hanja-grades.tsv and
+# libhangul's Hanja dictionary (installed with the Debian package libhangul-data, through
+# apt-get, when it is missing). The same inputs always give the same bytes.
+#
+#   scripts/chardb.sh [build-folder]      default: build-chardb
+#
+# Environment: TARVIK_CMAKE_ARGS adds CMake options when the build folder is first configured.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(dirname "$here")
+build=${1:-$top/build-chardb}
+dictionary=/usr/share/libhangul/hanja/hanja.txt
+
+if [ ! -f "$dictionary" ]; then
+    echo "chardb: installing libhangul-data for $dictionary"
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "chardb: need root or sudo to install libhangul-data" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends libhangul-data
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    # shellcheck disable=SC2086
+    cmake -S "$top" -B "$build" "${generator[@]}" ${TARVIK_CMAKE_ARGS:-}
+fi
+cmake --build "$build" --target chardb --parallel "$(nproc)"
+
+"$build/tools/chardb/chardb" \
+    --grades "$top/tools/chardb/hanja-grades.tsv" \
+    --dictionary "$dictionary" \
+    --output "$top/Data/한자DB.txt"
