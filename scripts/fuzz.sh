@@ -81,4 +81,7 @@ for i in "${!targets[@]}"; do
     fi
     printf '%-24s %14s %10s %8s  %s\n' "$name" "${execs:-?}" "${speed:-?}" "$units" "$result"
 done
+bad=0
+for st in "${status[@]}"; do [ "$st" -eq 0 ] || bad=$((bad + 1)); done
+echo "fuzz: $((${#targets[@]} - bad)) passed, $bad failed"
 exit "$failed"
