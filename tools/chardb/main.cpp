@@ -83,6 +83,12 @@ int main(int argc, char** argv) {
         const chardb::Dictionary dict(*dictionaryText, rows);
         chardb::Summary summary;
         const std::string bytes = chardb::buildCharacterFile(rows, dict, summary);
+        if (summary.candidateWords == 0) {
+            std::cerr << "chardb: " << dictionary
+                      << " holds no word that can serve as a usage example; it is not "
+                         "libhangul's hanja.txt. Nothing written\n";
+            return 1;
+        }
         const platform::WriteResult written = platform::writeFileAtomically(output, bytes);
         if (!written) {
             std::cerr << "chardb: cannot write " << output << ": " << written.error << "\n";
