@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@ using fuzz_support::require;
 
 namespace {
 
-std::string bytesOf(const std::string& s) {
+// The writer's result as bytes, whichever of the two byte types it gives.
+[[maybe_unused]] std::string bytesOf(const std::string& s) {
     return s;
 }
-std::string bytesOf(const QByteArray& b) {
+[[maybe_unused]] std::string bytesOf(const QByteArray& b) {
     return b.toStdString();
 }
 
@@ -53,12 +55,35 @@ std::vector<Block> shape(const QTextDocument& doc) {
     return blocks;
 }
 
-void describe(const char* what, const std::vector<Block>& blocks) {
-    std::fprintf(stderr, "%s: %zu blocks\n", what, blocks.size());
-    for (std::size_t i = 0; i < blocks.size() && i < 20; ++i)
-        for (const Run& r : blocks[i].runs)
-            std::fprintf(stderr, "  [%zu] \"%s\" (%d properties)\n", i, qPrintable(r.text),
-                         int(r.format.properties().size()));
+QString show(const QVariant& v) {
+    if (v.canConvert<QStringList>()) return v.toStringList().join(u'|');
+    return v.toString().isEmpty() ? QString::fromLatin1(v.typeName()) : v.toString();
+}
+
+// Tells on standard error where two readings part: the text, or which format properties.
+void describeDifference(const std::vector<Block>& a, const std::vector<Block>& b) {
+    std::fprintf(stderr, "blocks: %zu, after a save %zu\n", a.size(), b.size());
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (!(a[i].format == b[i].format)) std::fprintf(stderr, "block %zu: block format\n", i);
+        const auto& x = a[i].runs;
+        const auto& y = b[i].runs;
+        if (x.size() != y.size())
+            std::fprintf(stderr, "block %zu: %zu runs, after a save %zu\n", i, x.size(), y.size());
+        for (std::size_t k = 0; k < std::min(x.size(), y.size()); ++k) {
+            if (x[k].text != y[k].text)
+                std::fprintf(stderr, "block %zu run %zu: text \"%s\" became \"%s\"\n", i, k,
+                             qPrintable(x[k].text), qPrintable(y[k].text));
+            const auto px = x[k].format.properties(), py = y[k].format.properties();
+            QList<int> ids = px.keys() + py.keys();
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            for (int id : ids)
+                if (px.value(id) != py.value(id))
+                    std::fprintf(stderr, "block %zu run %zu: property 0x%x: \"%s\" became \"%s\"\n",
+                                 i, k, id, qPrintable(show(px.value(id))),
+                                 qPrintable(show(py.value(id))));
+        }
+    }
 }
 
 } // namespace
@@ -95,8 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                    a[i].runs[k].format == b[i].runs[k].format;
     }
     if (!same) {
-        describe("first reading", a);
-        describe("after a save", b);
+        describeDifference(a, b);
         std::fprintf(stderr, "saved as: %s\n", saved.c_str());
     }
     require(same, "the formats survive a save");

@@ -42,9 +42,11 @@ run_one() {
     local corpus=$build/corpus/$name artifacts=$build/artifacts/$name/
     mkdir -p "$corpus" "$artifacts" "$build/logs"
     # New inputs go to the build folder's corpus; the committed seeds are only read.
+    local dirs=("$corpus")
+    [ -d "$top/fuzz/corpus/$name" ] && dirs+=("$top/fuzz/corpus/$name")
     "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$artifacts" \
-        "$corpus" "$top/fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$artifacts" "${dirs[@]}" \
+        >"$build/logs/$name.log" 2>&1
 }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each, $jobs at a time"
