@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <limits>
 #include <string>
 #include <tuple>
 #include <unordered_map>
