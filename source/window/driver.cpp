@@ -6,7 +6,8 @@ namespace window {
 
 Driver::Driver(store::AppPaths paths, platform::RandomSource& random, platform::DialogHost& dialogs)
     : paths_(std::move(paths)), dialogs_(dialogs), data_(std::make_unique<store::전역변수>()),
-      study_(*data_, form_, random, dialogs), search_(*data_, form_) {
+      study_(*data_, form_, random, dialogs), search_(*data_, form_),
+      editor_(*data_, form_, study_, paths_, dialogs) {
     form_.다음글자.onClick = [this] { on다음글자(); };
     form_.완료초기화.onClick = [this] { on완료초기화(); };
     form_.훈음보기.onClick = [this] { on훈음보기(); };

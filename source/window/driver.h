@@ -5,6 +5,7 @@
 #include "drill/form.h"
 #include "drill/search.h"
 #include "drill/study.h"
+#include "notes/editor.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
 #include "store/paths.h"
@@ -45,6 +46,7 @@ public:
     store::전역변수& data() { return *data_; }
     drill::메인& form() { return form_; }
     drill::Study& study() { return study_; }
+    notes::Editor& editor() { return editor_; }
     const store::AppPaths& paths() const { return paths_; }
 
     void on다음글자();
@@ -59,6 +61,7 @@ private:
     drill::메인 form_;
     drill::Study study_;
     drill::Search search_;
+    notes::Editor editor_;
     bool unloaded_ = false;
 };
 
