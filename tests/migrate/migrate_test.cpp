@@ -344,6 +344,14 @@ TEST_F(CopiedFolder, CopiesTheGradeSelectionOnlyWhereNoneIsThere) {
     EXPECT_FALSE(fs::exists(tmp_ / "planted"));
     EXPECT_TRUE(fs::is_symlink(target));
 
+    // The grade selection may be given through a link; the copy is a file of its own.
+    fs::remove(target);
+    fs::create_symlink(given, tmp_ / "link-to-config");
+    o = run({data().native(), (tmp_ / "link-to-config").native()});
+    EXPECT_EQ(o.code, migrate::kAllWell) << o.out << o.err;
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(readBytes(target), windows);
+
     // No temporary files are left in the program folder.
     for (const auto& e : fs::directory_iterator(program()))
         EXPECT_TRUE(e.path().filename() == "Data" || e.path().filename() == "config.txt")

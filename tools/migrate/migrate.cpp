@@ -138,11 +138,12 @@ std::string kindOf(mode_t mode) {
 }
 
 // Reads at most `limit` bytes of a file, opened without following a symbolic link in its last
-// name. On failure sets `error` to the error number: ELOOP for a symbolic link, EINVAL for
-// something other than a plain file (a folder, a pipe, a device).
+// name unless told to. On failure sets `error` to the error number: ELOOP for a symbolic link,
+// EINVAL for something other than a plain file (a folder, a pipe, a device).
 std::optional<std::string> readInside(int dirFd, const std::string& name, std::size_t limit,
-                                      int& error) {
-    Fd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                                      int& error, bool followLink = false) {
+    const int follow = followLink ? 0 : O_NOFOLLOW;
+    Fd fd(::openat(dirFd, name.c_str(), O_RDONLY | follow | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         error = errno;
         return std::nullopt;
@@ -171,9 +172,10 @@ std::optional<std::string> readInside(int dirFd, const std::string& name, std::s
     return bytes;
 }
 
+// A file the learner named: a link to it is followed (it is only read).
 std::optional<std::string> readFileAt(const std::filesystem::path& path, std::size_t limit,
                                       int& error) {
-    return readInside(AT_FDCWD, path.native(), limit, error);
+    return readInside(AT_FDCWD, path.native(), limit, error, true);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
