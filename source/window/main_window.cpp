@@ -232,6 +232,9 @@ void MainWindow::build() {
     place(획수검색, 6540, 180, 975, 270);
     for (QLineEdit* e : {검색음, 획수})
         e->setTextMargins(0, 0, 0, 0);
+    // Elements without a caption of their own get a name a screen reader can say.
+    검색음->setAccessibleName(QStringLiteral("음 검색어"));
+    획수->setAccessibleName(QStringLiteral("획수 검색어"));
 
     auto* 완료체크 = new ElementCheckBox(driver_.form().완료체크, frame1_);
     완료체크->setObjectName(QStringLiteral("완료체크"));
@@ -243,6 +246,7 @@ void MainWindow::build() {
     auto* 메뉴얼박스 = new QTextEdit(frame1_);
     메뉴얼박스->setObjectName(QStringLiteral("메뉴얼박스"));
     place(메뉴얼박스, 4680, 480, 5805, 5640);
+    메뉴얼박스->setAccessibleName(QStringLiteral("노트"));
 
     auto* 취소버튼 = makeButton(frame1_, "취소버튼");
     place(취소버튼, 6600, 6150, 1020, 465);
@@ -280,6 +284,7 @@ void MainWindow::build() {
     frame2_ = new QFrame(frame1_);
     frame2_->setObjectName(QStringLiteral("Frame2"));
     place(frame2_, 1080, 2640, 2175, 2055);
+    frame2_->setAccessibleName(QStringLiteral("한자"));
     auto* 한글자 = new LargeCharacter(frame2_);
     한글자->setObjectName(QStringLiteral("한글자"));
     place(한글자, 120, 240, 1935, 1695);
@@ -327,6 +332,7 @@ void MainWindow::build() {
     frame4_ = new QFrame(frame1_);
     frame4_->setObjectName(QStringLiteral("Frame4"));
     place(frame4_, 2280, 1680, 6015, 1095);
+    frame4_->setAccessibleName(QStringLiteral("종료 안내"));
     setBackground(frame4_, inactiveCaptionText);
     frame4_->setFrameShape(QFrame::Box);
     auto* label2 = new QLabel(frame4_);

@@ -4,6 +4,7 @@
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -100,6 +101,46 @@ TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
     EXPECT_TRUE(w("Frame4")->isVisibleTo(win.get()));
     EXPECT_FALSE(win->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+// A screen reader finds every element the learner uses, with a name and the right role.
+TEST_F(WindowTest, ElementsHaveAccessibleNamesAndRoles) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}}));
+    start();
+    win->gradeBox(11)->click();
+    struct Expect {
+        const char* widget;
+        QAccessible::Role role;
+        const char* name; // empty: any non-empty name
+    } expected[] = {
+        {"급수1", QAccessible::CheckBox, "1급"},
+        {"급수7", QAccessible::CheckBox, "준4급"},
+        {"완료체크", QAccessible::CheckBox, "암기완료"},
+        {"다음글자", QAccessible::Button, "다음 漢字 ▶"},
+        {"훈음보기", QAccessible::Button, "訓音보기"},
+        {"상세버튼", QAccessible::Button, "詳細情報"},
+        {"완료초기화", QAccessible::Button, "완료字 초기화"},
+        {"편집", QAccessible::Button, "편집"},
+        {"폰트설정", QAccessible::Button, "폰트설정"},
+        {"폰트색", QAccessible::Button, "폰트색"},
+        {"검색", QAccessible::Button, "음검색"},
+        {"획수검색", QAccessible::Button, "획수검색"},
+        {"검색음", QAccessible::EditableText, "음 검색어"},
+        {"획수", QAccessible::EditableText, "획수 검색어"},
+        {"메뉴얼박스", QAccessible::EditableText, "노트"},
+        {"한글자", QAccessible::StaticText, "一"},
+        {"글자수", QAccessible::StaticText, " 1字( 0完)"},
+    };
+    for (const Expect& e : expected) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w(e.widget));
+        ASSERT_NE(a, nullptr) << e.widget;
+        EXPECT_EQ(a->role(), e.role) << e.widget;
+        const QString name = a->text(QAccessible::Name);
+        if (*e.name)
+            EXPECT_EQ(name, QString::fromUtf8(e.name)) << e.widget;
+        else
+            EXPECT_FALSE(name.isEmpty()) << e.widget;
+    }
 }
 
 TEST_F(WindowTest, WindowsFontNamesMapToInstalledKoreanFaces) {
