@@ -15,7 +15,7 @@ packages=(
     # toolchain
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     # toolkit and its platform plugins (xcb for a desktop, offscreen for tests)
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine
     # a display for the window tests and screenshots

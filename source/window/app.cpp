@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,6 +55,11 @@ int run(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvik.png")));
     installFontSubstitutions();
+    // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
+    QTranslator qtKorean;
+    if (qtKorean.load(QStringLiteral("qtbase_ko"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtKorean);
 
     platform::TimeStirredRandom random;
     QtDialogs dialogs;
