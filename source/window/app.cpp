@@ -51,7 +51,6 @@ void watchSignals(MainWindow& window) {
 int run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvik.png")));
     installFontSubstitutions();
@@ -65,10 +64,11 @@ int run(int argc, char** argv) {
     QtDialogs dialogs;
     Driver driver(store::AppPaths(store::executableFolder()), random, dialogs);
     MainWindow window(driver);
+    // A signal that comes during start-up waits in the pipe and closes the window once it runs.
+    watchSignals(window);
     // Start-up runs before the window is shown: a congratulation box it raises stands alone.
     driver.Load();
     dialogs.setParent(&window);
-    watchSignals(window);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&driver] { driver.Unload(); });
     window.showCentred();
     return app.exec();

@@ -246,6 +246,9 @@ void MainWindow::build() {
     auto* 메뉴얼박스 = new QTextEdit(frame1_);
     메뉴얼박스->setObjectName(QStringLiteral("메뉴얼박스"));
     place(메뉴얼박스, 4680, 480, 5805, 5640);
+    // A plain box frame keeps all four edges at fractional scale factors (a styled panel loses
+    // its right and bottom edge at 1.25).
+    메뉴얼박스->setFrameShape(QFrame::Box);
     메뉴얼박스->setAccessibleName(QStringLiteral("노트"));
 
     auto* 취소버튼 = makeButton(frame1_, "취소버튼");

@@ -151,7 +151,7 @@ private:
 } // namespace
 
 void QtDialogs::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), q(text),
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationName(), q(text),
                     QMessageBox::Ok, parent_);
     box.exec();
 }
