@@ -20,8 +20,10 @@ protected:
         if (object == watched_ && event->type() == QEvent::Paint && !seen_) {
             seen_ = true;
             // The widget paints after this returns and the window's backing store is flushed
-            // to the screen in the same pass; the zero timer runs after that pass.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // to the screen in the same pass; the zero timer runs after that pass. exit()
+            // leaves the event loop without closing the windows (quit() would close them, and
+            // the program's window saves both files when it closes).
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         }
         return false;
     }

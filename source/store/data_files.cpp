@@ -22,6 +22,14 @@ template <typename Visit> void splitTabs(std::string_view line, int limit, Visit
     }
 }
 
+// Takes the text up to the next `separator` (or all of it) off the front of `rest`.
+std::string_view nextPiece(std::string_view& rest, char separator) {
+    const std::size_t end = rest.find(separator);
+    const std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return piece;
+}
+
 // Encodes text that this program wrote itself (digits, "급수=", blanks): it always fits.
 std::string encodeOwnText(const std::string& text) {
     auto encoded = platform::encodeCp949(text);
@@ -35,18 +43,49 @@ const std::string kGradeKey = "급수=";
 
 int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
     platform::LineReader reader(path);
+    // Lines are decoded a batch at a time: one conversion of many lines costs far less than one
+    // conversion per line. The lines of a batch are joined by CRs. Tabs and CRs are never part
+    // of a double-byte character and decoding never makes a CR, so the decoded batch splits at
+    // its CRs into the decoded lines. A bad sequence at the end of a line can take the CR after
+    // it along; then the pieces do not come out even, and that batch is decoded line by line.
+    constexpr std::size_t kBatchBytes = 64 * 1024;
+    const auto store = [&](int k, std::string_view line) {
+        for (std::string& field : data.한자DB[k].fields)
+            field.assign(nextPiece(line, '\t'));
+    };
     std::string raw;
-    std::string line;
+    std::string batch;
+    std::string text;
     int k = 0;
-    while (k < kRows && reader.next(raw)) {
-        ++k;
-        line.clear();
-        // Tabs and CRs are never part of a double-byte character, so decoding the line whole
-        // and then splitting it is the same as splitting first.
-        platform::appendDecodedCp949(raw, line);
-        CharacterRow& row = data.한자DB[k];
-        row = CharacterRow{};
-        splitTabs(line, 9, [&](int f, std::string_view piece) { row.field(f).assign(piece); });
+    bool more = true;
+    while (more && k < kRows) {
+        batch.clear();
+        int lines = 0;
+        while (k + lines < kRows && batch.size() < kBatchBytes && (more = reader.next(raw))) {
+            if (lines > 0) batch += '\r';
+            batch += raw;
+            ++lines;
+        }
+        if (lines == 0) break;
+        text.clear();
+        platform::appendDecodedCp949(batch, text);
+        std::string_view rest = text;
+        bool even = true; // a CR after every line but the last
+        for (int i = 1; i <= lines; ++i) {
+            const std::size_t cr = rest.find('\r');
+            if ((cr == std::string_view::npos) != (i == lines)) even = false;
+            store(k + i, rest.substr(0, cr));
+            rest.remove_prefix(cr == std::string_view::npos ? rest.size() : cr + 1);
+        }
+        if (!even) {
+            std::string_view rawRest = batch;
+            for (int i = 1; i <= lines; ++i) {
+                text.clear();
+                platform::appendDecodedCp949(nextPiece(rawRest, '\r'), text);
+                store(k + i, text);
+            }
+        }
+        k += lines;
     }
     return k;
 }

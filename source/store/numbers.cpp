@@ -1,5 +1,6 @@
 #include "store/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -91,6 +92,18 @@ double readNumberValue(std::string_view field) {
 }
 
 std::int16_t readNumber(std::string_view field) {
+    // The files hold plain numbers of a few digits almost everywhere: those read directly, to
+    // the same value the full rule gives.
+    if (!field.empty() && field.size() <= 4) {
+        const bool negative = field[0] == '-';
+        const std::string_view digits = negative ? field.substr(1) : field;
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit)) {
+            int v = 0;
+            for (char c : digits)
+                v = v * 10 + (c - '0');
+            return static_cast<std::int16_t>(negative ? -v : v);
+        }
+    }
     const double v = std::nearbyint(readNumberValue(field)); // rounding mode: to nearest even
     if (v >= 32767) return 32767;
     if (v <= -32768) return -32768;
