@@ -1,0 +1,179 @@
+// The RTF writer: the bytes it gives, and documents that come back from the reader unchanged.
+#include "notes/rtf_reader.h"
+#include "notes/rtf_writer.h"
+#include "rtf_support.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace rtf_support;
+
+namespace {
+
+std::string write(const std::vector<Span>& spans, const QFont& defaultFont = QFont("굴림", 12)) {
+    QTextDocument doc;
+    doc.setDefaultFont(defaultFont);
+    build(doc, spans);
+    return notes::writeRtf(doc);
+}
+
+TEST(RtfWriter, GoldenPage) {
+    const std::string rtf = write({
+        {"가나 ", fmt("굴림", 10).b()},
+        {"abc\n", fmt("Arial", 11).i()},
+        {"漢\t{x}\\", fmt("바탕", 12).u().c(0, 0, 255)},
+        {"\u2028é丂😀\n", fmt("바탕", 12).s()},
+    });
+    EXPECT_EQ(
+        rtf,
+        R"({\rtf1\ansi\ansicpg949\deff0\deflang1033\deflangfe1042{\fonttbl)"
+        R"({\f0\fnil\fcharset129 \'b1\'bc\'b8\'b2;}{\f1\fnil\fcharset0 Arial;})"
+        R"({\f2\fnil\fcharset129 \'b9\'d9\'c5\'c1;}})"
+        "\r\n"
+        R"({\colortbl ;\red0\green0\blue255;})"
+        "\r\n"
+        R"(\viewkind4\uc1\pard{\f0\dbch\af0\fs20\b \'b0\'a1\'b3\'aa }{\f1\dbch\af1\fs22\i abc}\par)"
+        "\r\n"
+        R"({\f2\dbch\af2\fs24\ul\cf1 \'f9\'d3\tab \{x\}\\})"
+        R"({\f2\dbch\af2\fs24\strike \line \u233?\u19970?\u-10179?\u-8704?}\par)"
+        "\r\n"
+        R"(\par)"
+        "\r\n}\r\n");
+}
+
+// How each character is written in a Korean font.
+TEST(RtfWriter, CharactersInAKoreanFont) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"가", R"(\'b0\'a1)"},
+        {"\uF900", R"(\'cb\'d0)"}, // a duplicate Hanja keeps its own code
+        {"漢字", R"(\'f9\'d3\'ed\'ae)"},
+        {"갂", R"(\'81\'41)"}, // trail bytes in the ASCII range are escaped too
+        {"丂", R"(\u19970?)"},
+        {"é", R"(\u233?)"},
+        {"\uFF5F", R"(\u-161?)"}, // U+8000 and up outside code page 949: negative
+        {"\u9FCD", R"(\u-24627?)"},
+        {"😀", R"(\u-10179?\u-8704?)"},
+        {"a{b}c\\", R"(a\{b\}c\\)"},
+        {"\t", R"(\tab )"},
+        {"a\u2028b", R"(a\line b)"},
+        {"가\x01\x1f나", R"(\'b0\'a1\'b3\'aa)"}, // control characters are not written
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string rtf = write({{c.text, fmt("굴림", 12)}});
+        EXPECT_NE(rtf.find(std::string(R"(\fs24 )") + c.written + "}"), std::string::npos) << rtf;
+    }
+}
+
+TEST(RtfWriter, FontTable) {
+    // A font with only ASCII text is a Western font, one with any other a Korean one; names
+    // in code page 949, ';' and braces in names escaped, names outside it as \u.
+    const std::string rtf = write({{"abc", fmt("Arial", 12)},
+                                   {"x", fmt("A;B{}", 12)},
+                                   {"가", fmt("Times New Roman", 12)},
+                                   {"y", fmt("丂體", 12)}},
+                                  QFont("바탕", 12));
+    EXPECT_NE(rtf.find(R"({\fonttbl{\f0\fnil\fcharset129 \'b9\'d9\'c5\'c1;})"
+                       R"({\f1\fnil\fcharset0 Arial;}{\f2\fnil\fcharset0 A\'3bB\{\};})"
+                       R"({\f3\fnil\fcharset129 Times New Roman;})"
+                       R"({\f4\fnil\fcharset129 \u19970?\'f4\'f7;}})"),
+              std::string::npos)
+        << rtf;
+}
+
+TEST(RtfWriter, UnsetFormatsAreTheDocumentDefaults) {
+    QTextDocument doc;
+    QFont font("바탕");
+    font.setPointSizeF(10.5);
+    doc.setDefaultFont(font);
+    QTextCursor(&doc).insertText("가");
+    const std::string rtf = notes::writeRtf(doc);
+    EXPECT_NE(rtf.find(R"({\f0\fnil\fcharset129 \'b9\'d9\'c5\'c1;})"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(R"({\f0\dbch\af0\fs21 \'b0\'a1})"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("colortbl"), std::string::npos) << rtf;
+}
+
+TEST(RtfWriter, SameDocumentSameBytes) {
+    // Fragments whose seven formats agree are one run, whatever else tells them apart.
+    QTextDocument pieces;
+    pieces.setDefaultFont(QFont("굴림", 12));
+    QTextCursor c(&pieces);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontFamilies({"굴림"});
+    bold.setFontPointSize(12);
+    QTextCharFormat black = bold;
+    black.setFontWeight(QFont::Black);
+    QTextCharFormat tip = bold;
+    tip.setToolTip("tip");
+    c.insertText("가", bold);
+    c.insertText("나", black);
+    c.insertText("다", tip);
+    ASSERT_EQ(pieces.begin().textFormats().size(), 3);
+    const std::string once = notes::writeRtf(pieces);
+    EXPECT_EQ(once, write({{"가나다", fmt("굴림", 12).b()}}));
+    EXPECT_EQ(once, notes::writeRtf(pieces));
+}
+
+TEST(RtfWriter, EmptyDocument) {
+    QTextDocument doc;
+    doc.setDefaultFont(QFont("굴림", 12));
+    const std::string rtf = notes::writeRtf(doc);
+    EXPECT_EQ(rtf, R"({\rtf1\ansi\ansicpg949\deff0\deflang1033\deflangfe1042{\fonttbl)"
+                   R"({\f0\fnil\fcharset129 \'b1\'bc\'b8\'b2;}})"
+                   "\r\n"
+                   R"(\viewkind4\uc1\pard\par)"
+                   "\r\n}\r\n");
+    QTextDocument back;
+    ASSERT_TRUE(notes::readRtf(rtf, back));
+    EXPECT_TRUE(back.isEmpty());
+}
+
+// ---- Writer then reader: the same text and the same seven formats.
+
+TEST(RtfRoundTrip, DocumentsComeBackUnchanged) {
+    const Fmt g = fmt("굴림", 12), b = fmt("바탕", 9), a = fmt("Arial", 20.5);
+    const std::vector<std::vector<Span>> docs = {
+        {{"가나다 Hanja 漢字 \uF900\uF901 丂 😀 é\n", g}},
+        {{"가", Fmt(g).b()},
+         {"나", Fmt(g).i()},
+         {"다", Fmt(g).u()},
+         {"라", Fmt(g).s()},
+         {"마", Fmt(g).c(255, 0, 0)},
+         {"바", Fmt(g).c(0, 0, 0)},
+         {"사", b},
+         {"아", a},
+         {"자", fmt("굴림", 0.5)},
+         {"차", fmt("굴림", 1638)},
+         {"all", Fmt(b).b().i().u().s().c(1, 2, 3)}},
+        {{"\n\nleading empty paragraphs, then trailing\n\n", a}},
+        {{"tab\there, line\u2028break, \\{braces}\\", b}, {" and ", a}, {"漢\tx", g}},
+        {{"mixed 가a나b", Fmt(a).b()}, {"\n", g}, {"\n", b}, {"x", Fmt(b).c(0, 128, 0)}},
+        {{"font names", fmt("A;B{}\\", 12)},
+         {" 丂體", fmt("丂體", 12)},
+         {" 맑은 고딕", fmt("맑은 고딕", 12)}},
+    };
+    for (const auto& spans : docs) {
+        QTextDocument doc;
+        doc.setDefaultFont(QFont("굴림", 12));
+        build(doc, spans);
+        const std::vector<Span> before = spansOf(doc);
+        const std::string rtf = notes::writeRtf(doc);
+        SCOPED_TRACE(rtf);
+        QTextDocument back;
+        back.setDefaultFont(QFont("굴림", 12));
+        ASSERT_TRUE(notes::readRtf(rtf, back));
+        EXPECT_EQ(spansOf(back), before);
+        EXPECT_EQ(back.blockCount(), doc.blockCount());
+        // Written again, the page is the same bytes.
+        EXPECT_EQ(notes::writeRtf(back), rtf);
+    }
+}
+
+} // namespace
