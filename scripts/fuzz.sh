@@ -59,11 +59,11 @@ for i in "${!targets[@]}"; do
         running=$((running - 1))
     fi
     run_one "${targets[$i]}" &
-    pids[$i]=$!
+    pids[i]=$!
     running=$((running + 1))
 done
 for i in "${!targets[@]}"; do
-    if wait "${pids[$i]}"; then status[$i]=0; else status[$i]=$?; fi
+    if wait "${pids[$i]}"; then status[i]=0; else status[i]=$?; fi
 done
 
 failed=0
