@@ -55,9 +55,16 @@ std::vector<Block> shape(const QTextDocument& doc) {
     return blocks;
 }
 
+// A property value as text, with characters below U+0020 and past U+007E as \x{...}.
 QString show(const QVariant& v) {
-    if (v.canConvert<QStringList>()) return v.toStringList().join(u'|');
-    return v.toString().isEmpty() ? QString::fromLatin1(v.typeName()) : v.toString();
+    const QString s = v.canConvert<QStringList>() ? v.toStringList().join(u'|')
+                      : v.toString().isEmpty()    ? QString::fromLatin1(v.typeName())
+                                                  : v.toString();
+    QString out;
+    for (const char32_t c : s.toUcs4())
+        out += c >= 0x20 && c < 0x7F ? QString(QChar(c))
+                                     : QStringLiteral("\\x{%1}").arg(uint(c), 0, 16);
+    return out;
 }
 
 // Tells on standard error where two readings part: the text, or which format properties.
