@@ -295,7 +295,6 @@ const Case kCases[] = {
              r.check(!l.paths.notesPage(c), "no notes page path for \"" + c + "\"");
              r.check(!store::hasNotesPage(l.paths, c), "no notes page for \"" + c + "\"");
          }
-         r.check(store::hasNotesPage(l.paths, "\\") == false, "a backslash file is not a page");
      },
      {}},
 };

@@ -408,7 +408,9 @@ TEST_P(KilledDuringSave, FileIsOldOrNewNeverAMix) {
     std::sort(took.begin(), took.end());
     const auto span = took[2] * 3 / 2;
 
-    const unsigned seed = std::random_device{}();
+    // A new seed each run, told in the output; TARVIK_KILL_SEED replays one.
+    const char* given = std::getenv("TARVIK_KILL_SEED");
+    const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> pick(0, span.count());
     int sawOld = 0, sawNew = 0, killedRunning = 0, leftovers = 0;
