@@ -1,6 +1,7 @@
 // The floor of start-up: the least a Qt Widgets program does to put the large character on
 // screen. One label with 家 in the large character's font (궁서체 through the program's font
-// substitutions, 107 px), shown, quitting right after its first paint has reached the screen.
+// substitutions, 80.25 points, 107 px), shown; first_paint.cpp ends the process right after
+// the label's first paint has reached the screen, as it does for the program.
 #include "first_paint.h"
 #include "window/fonts.h"
 
@@ -11,9 +12,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     window::installFontSubstitutions();
     QLabel label(QStringLiteral("家"));
-    // The large character's font exactly: 80.25 points at 96 dots per inch is 107 px.
+    label.setObjectName(QString::fromUtf8(bench::kWatchedWidget));
     label.setFont(window::windowsFont(QStringLiteral("궁서체"), 80.25));
-    bench::QuitAfterFirstPaint quit(&label);
     label.show();
     return app.exec();
 }
