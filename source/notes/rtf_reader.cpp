@@ -468,6 +468,8 @@ private:
     void flushRun();
     const QTextCharFormat& formatOf(const RunKey& key);
     void finishFontEntry();
+    void appendToEntry(char32_t c);
+    void dropEntrySurrogate();
     void finishColorEntry();
     int codePageOf(int font) const;
     int entryCodePage() const { return entryCpg_ ? entryCpg_ : entryCharsetCodePage_; }
@@ -503,6 +505,7 @@ private:
     int entryCpg_ = 0;             // from \cpg, which wins over the character set
     std::string entryName_;
     std::string entryBytes_;
+    char16_t entryHigh_ = 0;
     Color entryColor_;
 
     // The run of text with one format not yet in the document.
@@ -906,10 +909,13 @@ void Reader::byte(unsigned char c, bool escaped) {
         bytes_ += static_cast<char>(c);
         break;
     case Dest::FontTable:
-        if (c == ';' && !escaped)
+        if (c == ';' && !escaped) {
             finishFontEntry();
-        else if (entryBytes_.size() + entryName_.size() < kMaxFontNameBytes)
-            entryBytes_ += static_cast<char>(c);
+        } else {
+            dropEntrySurrogate();
+            if (entryBytes_.size() + entryName_.size() < kMaxFontNameBytes)
+                entryBytes_ += static_cast<char>(c);
+        }
         break;
     case Dest::ColorTable:
         if (c == ';' && !escaped) finishColorEntry();
@@ -956,9 +962,19 @@ void Reader::unicode(int value) {
         const int cp = entryCodePage();
         decoders_.append(cp == 0 ? ansiCodePage_ : cp, entryBytes_, entryName_);
         entryBytes_.clear();
-        if (v >= 0xD800 && v <= 0xDFFF) v = 0xFFFD;
-        if (entryName_.size() < kMaxFontNameBytes)
-            platform::appendUtf8(static_cast<char32_t>(v), entryName_);
+        char32_t c = static_cast<char32_t>(v);
+        if (entryHigh_ && c >= 0xDC00 && c <= 0xDFFF) {
+            c = 0x10000 + ((char32_t(entryHigh_) - 0xD800) << 10) + (c - 0xDC00);
+            entryHigh_ = 0;
+        } else {
+            dropEntrySurrogate();
+            if (c >= 0xD800 && c <= 0xDBFF) {
+                entryHigh_ = static_cast<char16_t>(c);
+                return;
+            }
+            if (c >= 0xDC00 && c <= 0xDFFF) c = 0xFFFD;
+        }
+        appendToEntry(c);
         return;
     }
     if (v >= 0xD800 && v <= 0xDBFF) {
@@ -1102,7 +1118,19 @@ const QTextCharFormat& Reader::formatOf(const RunKey& key) {
     return formats_.back().second;
 }
 
+void Reader::appendToEntry(char32_t c) {
+    if (entryName_.size() < kMaxFontNameBytes) platform::appendUtf8(c, entryName_);
+}
+
+// A high surrogate in a font name that no low surrogate followed is U+FFFD.
+void Reader::dropEntrySurrogate() {
+    if (!entryHigh_) return;
+    entryHigh_ = 0;
+    appendToEntry(0xFFFD);
+}
+
 void Reader::finishFontEntry() {
+    dropEntrySurrogate();
     if (entryFont_ == INT_MIN) {
         entryBytes_.clear();
         entryName_.clear();

@@ -85,6 +85,9 @@ TEST(RtfReader, UnicodeEscapesAndTheirFallbacks) {
         {"a font name with \\u",
          R"({\rtf1{\fonttbl{\f0 \u44032?B;}}\f0 a})",
          {{"a", fmt("가B", 12)}}},
+        {"a font name with a surrogate pair and a lone one",
+         R"({\rtf1{\fonttbl{\f0 \u-10179?\u-8704?X\u-10179?Y;}}\f0 a})",
+         {{"a", fmt("😀X\uFFFDY", 12)}}},
     });
 }
 
