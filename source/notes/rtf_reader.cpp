@@ -381,11 +381,14 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMaxCodePages = 16;
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
     iconv_t get(int codePage) {
         auto it = open_.find(codePage);
         if (it != open_.end()) return it->second;
+        // A page naming code page after code page gets no more than a few looked up.
+        if (open_.size() >= kMaxCodePages && codePage != 1252) return get(1252);
         std::string name;
         switch (codePage) {
         case 1361:
@@ -550,7 +553,7 @@ void Reader::run(std::string_view in, std::size_t p) {
             --skip_;
             ++p;
         } else {
-            // A stretch of plain characters up to the next special one.
+            // A stretch of plain characters up to the next brace, backslash or line end.
             std::size_t e = p + 1;
             while (e < n) {
                 const char d = in[e];

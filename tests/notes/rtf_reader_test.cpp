@@ -345,7 +345,7 @@ TEST(RtfReaderBadInput, FiftyMegabytesOfPicture) {
 }
 
 TEST(RtfReaderBadInput, ArbitraryBytes) {
-    // A fixed pseudo-random stream rich in RTF's special characters.
+    // A fixed pseudo-random stream rich in braces, backslashes, escapes and numbers.
     std::uint32_t state = 12345;
     const std::string alphabet = "{}\\'*abfu0123456789- ;\xb0\xa1\r\n";
     std::string rtf = "{\\rtf1 ";
