@@ -1,0 +1,235 @@
+#include "notes/editor.h"
+
+#include "notes/pages.h"
+#include "support/fixtures.h"
+
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+class EditorTest : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    store::AppPaths paths{tmp.path()};
+    std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
+    drill::메인 form;
+    ScriptedRandom random;
+    ScriptedDialogs dialogs;
+    drill::Study study{*data, form, random, dialogs};
+    notes::Editor editor{*data, form, study, paths, dialogs};
+    int focusRequests = 0;
+
+    void SetUp() override {
+        std::filesystem::create_directories(paths.dataFolder());
+        const char* glyphs[] = {"家", "校", "九"};
+        for (int k = 1; k <= 3; ++k)
+            data->한자DB[k].fields = {std::to_string(k), "8급", glyphs[k - 1], "훈음", "음", "예"};
+        form.메뉴얼박스.onFocusRequest = [this] { ++focusRequests; };
+        random.values = {0.0};
+        form.box(11).setValue(1); // draws 家
+    }
+    platform::RichTextBox& box() { return form.메뉴얼박스; }
+    // Writes a page for `glyph` through the program's own save.
+    void savePage(const std::string& glyph, const std::string& text) {
+        platform::RichTextBox page;
+        page.setPlainText(text);
+        ASSERT_TRUE(notes::Save메뉴얼(paths, page, glyph).ok);
+    }
+    void selectAll() {
+        QTextCursor c(&box().document());
+        c.select(QTextCursor::Document);
+        box().setCursor(c);
+    }
+};
+
+TEST_F(EditorTest, EditBeforeAnyDrawDoesNothing) {
+    data->현재글자.clear();
+    form.편집.press();
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_FALSE(form.취소버튼.visible());
+}
+
+TEST_F(EditorTest, EditOpensThePageForEditingAndSaveWritesIt) {
+    savePage("家", "old notes");
+    form.편집.press();
+    EXPECT_EQ(box().plainText(), "old notes");
+    EXPECT_FALSE(box().readOnly());
+    EXPECT_EQ(box().background(), (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(form.편집.caption(), "저장");
+    EXPECT_EQ(form.편집.background(), (platform::Rgb{255, 192, 255}));
+    EXPECT_TRUE(form.취소버튼.visible());
+    EXPECT_EQ(focusRequests, 1);
+
+    box().setPlainText("new notes 가");
+    form.편집.press();
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_TRUE(box().readOnly());
+    EXPECT_EQ(box().background(), (platform::Rgb{239, 239, 239}));
+    EXPECT_FALSE(form.취소버튼.visible());
+    platform::RichTextBox reread;
+    notes::Open메뉴얼(paths, reread, "家");
+    EXPECT_EQ(reread.plainText(), "new notes 가");
+}
+
+TEST_F(EditorTest, SavingAFirstPageLeavesTheDetailsButtonUntilTheCharacterChanges) {
+    EXPECT_FALSE(form.상세버튼.enabled());
+    form.편집.press();
+    box().setPlainText("first page");
+    form.편집.press();
+    EXPECT_TRUE(store::hasNotesPage(paths, "家"));
+    EXPECT_FALSE(form.상세버튼.enabled());
+}
+
+TEST_F(EditorTest, CancelDiscardsTheEdit) {
+    savePage("家", "kept");
+    form.편집.press();
+    box().setPlainText("thrown away");
+    form.취소버튼.press();
+    EXPECT_EQ(box().plainText(), "kept");
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_TRUE(box().readOnly());
+}
+
+TEST_F(EditorTest, FailedSaveKeepsTheEditAndTellsTheLearner) {
+    form.편집.press();
+    box().setPlainText("precious");
+    std::filesystem::remove_all(paths.dataFolder());
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("家"), std::string::npos) << dialogs.errors[0];
+    EXPECT_EQ(box().plainText(), "precious");
+    EXPECT_EQ(form.편집.caption(), "저장");
+    EXPECT_FALSE(box().readOnly());
+    EXPECT_TRUE(form.취소버튼.visible());
+}
+
+TEST_F(EditorTest, CharacterThatIsNoFileNameIsNeverWritten) {
+    data->현재글자 = "../escape";
+    form.편집.press();
+    box().setPlainText("x");
+    form.편집.press();
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "escape"));
+}
+
+TEST_F(EditorTest, DetailsShowsLinesOpensThePageAndCountsEachPress) {
+    savePage("家", "details");
+    for (int i = 0; i < 3; ++i)
+        form.상세버튼.onClick();
+    EXPECT_EQ(data->경험치[1].views(), 3);
+    EXPECT_TRUE(form.훈음.visible());
+    EXPECT_TRUE(form.사용예.visible());
+    EXPECT_EQ(box().plainText(), "details");
+}
+
+TEST_F(EditorTest, DetailsWhileEditingReloadsTheSavedPageIntoTheEditableBox) {
+    savePage("家", "saved");
+    form.편집.press();
+    box().setPlainText("unsaved");
+    form.상세버튼.onClick();
+    EXPECT_EQ(box().plainText(), "saved");
+    EXPECT_EQ(form.편집.caption(), "저장");
+    EXPECT_FALSE(box().readOnly());
+}
+
+TEST_F(EditorTest, ColourDoesNothingWhileViewing) {
+    dialogs.colorAnswers = {platform::Rgb{255, 0, 0}};
+    form.폰트색.press();
+    EXPECT_TRUE(dialogs.colorInitials.empty());
+}
+
+TEST_F(EditorTest, ColourPickerAppliesToTheSelectionAndKeepsItsValue) {
+    form.편집.press();
+    box().setPlainText("abc");
+    selectAll();
+    dialogs.colorAnswers = {platform::Rgb{255, 0, 0}, std::nullopt};
+    form.폰트색.press();
+    EXPECT_EQ(box().selectionFormat().color, (platform::Rgb{255, 0, 0}));
+    form.폰트색.press(); // cancelled: the picker gives back the colour it held
+    EXPECT_EQ(dialogs.colorInitials, (std::vector<platform::Rgb>{{0, 0, 0}, {255, 0, 0}}));
+    EXPECT_EQ(box().selectionFormat().color, (platform::Rgb{255, 0, 0}));
+}
+
+TEST_F(EditorTest, FontPickerIsPresetFromTheSelectionAndAppliesAllSeven) {
+    box().setPlainText("가나");
+    selectAll();
+    box().setSelectionFont("굴림");
+    box().setSelectionSize(14);
+    box().setSelectionBold(true);
+    platform::FontChoice chosen{"바탕", 20, false, true, true, true, {0, 0, 255}};
+    dialogs.fontAnswers = {chosen};
+    form.폰트설정.press(); // works while viewing too
+    ASSERT_EQ(dialogs.fontInitials.size(), 1u);
+    EXPECT_EQ(dialogs.fontInitials[0].name, "굴림");
+    EXPECT_EQ(dialogs.fontInitials[0].size, 14);
+    EXPECT_TRUE(dialogs.fontInitials[0].bold);
+    EXPECT_EQ(editor.cd1().flags, 257);
+    const platform::SelectionFormat f = box().selectionFormat();
+    EXPECT_EQ(f.font, "바탕");
+    EXPECT_EQ(f.size, 20);
+    EXPECT_EQ(f.bold, false);
+    EXPECT_EQ(f.italic, true);
+    EXPECT_EQ(f.strikethrough, true);
+    EXPECT_EQ(f.underline, true);
+    EXPECT_EQ(f.color, (platform::Rgb{0, 0, 255}));
+}
+
+TEST_F(EditorTest, MixedSelectionKeepsThePickersPreviousValueAndCancelChangesNothing) {
+    box().setPlainText("ab");
+    QTextCursor first(&box().document());
+    first.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    box().setCursor(first);
+    box().setSelectionFont("굴림");
+    selectAll();
+    box().setSelectionSize(10);
+    editor.cd1().fontName = "궁서";
+    dialogs.fontAnswers = {std::nullopt};
+    form.폰트설정.press();
+    ASSERT_EQ(dialogs.fontInitials.size(), 1u);
+    EXPECT_EQ(dialogs.fontInitials[0].name, "궁서"); // two fonts: the name is not pre-set
+    EXPECT_EQ(dialogs.fontInitials[0].size, 10);
+    EXPECT_FALSE(box().selectionFormat().font); // still mixed: nothing was applied
+}
+
+TEST_F(EditorTest, ColourPickerOpensOnTheColourTheFontPickerLastHeld) {
+    box().setPlainText("a");
+    selectAll();
+    dialogs.fontAnswers = {
+        platform::FontChoice{"굴림", 9, false, false, false, false, {0, 128, 0}}};
+    form.폰트설정.press();
+    form.편집.press();
+    selectAll();
+    form.폰트색.press();
+    ASSERT_EQ(dialogs.colorInitials.size(), 1u);
+    EXPECT_EQ(dialogs.colorInitials[0], (platform::Rgb{0, 128, 0}));
+    EXPECT_EQ(editor.cd1().flags, 257);
+}
+
+TEST_F(EditorTest, AfterAllBoxesAreUncheckedEditStillServesTheLastCharacter) {
+    form.box(11).setValue(0);
+    ASSERT_EQ(form.한글자.text(), "");
+    form.편집.press();
+    EXPECT_EQ(form.편집.caption(), "저장");
+    box().setPlainText("still 家");
+    form.편집.press();
+    platform::RichTextBox reread;
+    notes::Open메뉴얼(paths, reread, "家");
+    EXPECT_EQ(reread.plainText(), "still 家");
+}
+
+TEST_F(EditorTest, OpeningACharacterWithoutAPageEmptiesTheBox) {
+    box().setPlainText("leftover");
+    notes::Open메뉴얼(paths, box(), "九");
+    EXPECT_EQ(box().plainText(), "");
+}
+
+TEST_F(EditorTest, AFileThatIsNotRtfShowsAsPlainText) {
+    writeBytes(paths.dataFolder() / "校", cp949("그냥 글자"));
+    notes::Open메뉴얼(paths, box(), "校");
+    EXPECT_EQ(box().plainText(), "그냥 글자");
+}
+
+} // namespace
