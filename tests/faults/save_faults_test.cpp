@@ -147,7 +147,6 @@ struct DiskFault {
     const char* mountOptions;                               // nullptr: no mount needed
     std::string (*inflict)(const Layout&, const SaveKind&); // after the old file is saved
     std::string (*lift)(const Layout&, const SaveKind&);    // makes the disk usable again
-    bool (*mustFail)(const SaveKind&);
     tarvik_fault_call fallbackCall;
     int fallbackError;
     long (*fallbackAllow)(const SaveKind&);
@@ -159,9 +158,6 @@ long half(const SaveKind& s) {
 long nothing(const SaveKind&) {
     return 0;
 }
-bool always(const SaveKind&) {
-    return true;
-}
 
 const DiskFault kDiskFaults[] = {
     {"disk full", "size=1m,mode=0755",
@@ -170,7 +166,7 @@ const DiskFault kDiskFaults[] = {
          fs::remove(l.app / "filler");
          return std::string();
      },
-     always, TARVIK_FAULT_WRITE, ENOSPC, nothing},
+     TARVIK_FAULT_WRITE, ENOSPC, nothing},
     {"disk fills up during the save", "size=1m,mode=0755",
      [](const Layout& l, const SaveKind& s) {
          return fillDisk(l.app / "filler", static_cast<std::size_t>(half(s)) / 4096 * 4096);
@@ -179,7 +175,7 @@ const DiskFault kDiskFaults[] = {
          fs::remove(l.app / "filler");
          return std::string();
      },
-     always, TARVIK_FAULT_WRITE, ENOSPC, half},
+     TARVIK_FAULT_WRITE, ENOSPC, half},
     {"no inodes left", "size=1m,nr_inodes=64,mode=0755",
      [](const Layout& l, const SaveKind&) { return fillInodes(l.app); },
      [](const Layout& l, const SaveKind&) {
@@ -187,7 +183,7 @@ const DiskFault kDiskFaults[] = {
              if (name.rfind("inode-", 0) == 0) fs::remove(l.app / name);
          return std::string();
      },
-     always, TARVIK_FAULT_CREATE, ENOSPC, nothing},
+     TARVIK_FAULT_CREATE, ENOSPC, nothing},
     {"read-only disk", "size=1m,mode=0755",
      [](const Layout& l, const SaveKind&) {
          return remountTmpfs(l.app, "size=1m,mode=0755", true);
@@ -195,7 +191,7 @@ const DiskFault kDiskFaults[] = {
      [](const Layout& l, const SaveKind&) {
          return remountTmpfs(l.app, "size=1m,mode=0755", false);
      },
-     always, TARVIK_FAULT_CREATE, EROFS, nothing},
+     TARVIK_FAULT_CREATE, EROFS, nothing},
     {"folder missing", nullptr,
      [](const Layout& l, const SaveKind& s) {
          fs::remove_all(s.file(l.paths).parent_path());
@@ -205,17 +201,17 @@ const DiskFault kDiskFaults[] = {
          fs::create_directories(s.file(l.paths).parent_path());
          return std::string();
      },
-     always, TARVIK_FAULT_NONE, 0, nothing},
+     TARVIK_FAULT_NONE, 0, nothing},
 };
 
 // The checks after a save under a fault, in the child.
 void checkOutcome(Report& r, const Layout& l, const SaveKind& s, const platform::WriteResult& res,
-                  bool mustFail, const std::vector<std::string>& folderBefore) {
+                  const std::vector<std::string>& folderBefore) {
     const fs::path file = s.file(l.paths);
     const auto now = platform::readFile(file);
     r.add("ok=" + std::to_string(res.ok));
     r.add("error=" + res.error);
-    if (mustFail) r.check(!res.ok, "the save reports the failure");
+    r.check(!res.ok, "the save reports the failure");
     if (res.ok) {
         r.check(now && *now == s.bytes(true), "a save that succeeded left the new file, complete");
         return;
@@ -267,7 +263,7 @@ TEST_P(DiskFaults, OldFileSurvivesAndTheSaveSaysWhere) {
         const auto result = save.save(layout.paths, true);
         tarvik_fault_disarm();
         if (hadFile) {
-            checkOutcome(r, layout, save, result, fault.mustFail(save), before);
+            checkOutcome(r, layout, save, result, before);
         } else {
             r.add("error=" + result.error);
             r.check(!result.ok, "a save into a missing folder fails");
@@ -341,7 +337,7 @@ TEST_P(CallFaults, OldFileSurvivesAndTheSaveSaysWhere) {
         const int failed = tarvik_fault_failures();
         tarvik_fault_disarm();
         r.check(failed > 0, "the fault was hit");
-        checkOutcome(r, layout, save, result, true, before);
+        checkOutcome(r, layout, save, result, before);
         r.check(result.error.find(std::strerror(fault.error)) != std::string::npos,
                 "the message gives the system's reason: " + result.error);
     });
