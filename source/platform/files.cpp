@@ -71,7 +71,10 @@ bool isReadableFile(const std::filesystem::path& path) {
 
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp = (folder / ("." + path.filename().string() + ".new-XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".new-XXXXXX";
+    std::string temp = (folder / name).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return {false, describe("cannot save", path, errno)};
 

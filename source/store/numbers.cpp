@@ -115,7 +115,9 @@ std::string renderNumber(long value) {
 }
 
 std::string renderCount(long value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    std::string text = value < 0 ? std::string() : std::string(" ");
+    text += std::to_string(value);
+    return text;
 }
 
 } // namespace store
