@@ -121,6 +121,60 @@ std::string allGradesSelection() {
     return cp949(text);
 }
 
+std::string notesPageRtf(std::size_t bytes) {
+    // The header as the rich-edit control writes it: 돋움, 궁서체, 바탕체 and 굴림, four colours.
+    std::string page = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1033\\deflangfe1042{\\fonttbl"
+                       "{\\f0\\fnil\\fcharset129 \\'b5\\'b8\\'bf\\'f2;}"
+                       "{\\f1\\fnil\\fcharset129 \\'b1\\'c3\\'bc\\'ad\\'c3\\'bc;}"
+                       "{\\f2\\fnil\\fcharset129 \\'b9\\'d9\\'c5\\'c1\\'c3\\'bc;}"
+                       "{\\f3\\fnil\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}}\r\n"
+                       "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
+                       "\\red0\\green128\\blue0;}\r\n"
+                       "\\viewkind4\\uc1\\pard\\lang1042\\f0\\fs18 ";
+    const auto escaped = [&page](const std::string& cp949) {
+        static const char* hex = "0123456789abcdef";
+        for (unsigned char b : cp949) {
+            page += "\\'";
+            page += hex[b >> 4];
+            page += hex[b & 15];
+        }
+    };
+    static const int sizes[] = {18, 20, 24, 28};
+    unsigned state = 12345;
+    const auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % n;
+    };
+    int run = 0;
+    int line = 0;
+    while (page.size() < bytes) {
+        // A run of 20 to 60 characters in one format.
+        const int length = 20 + static_cast<int>(next(41));
+        for (int i = 0; i < length; ++i) {
+            const unsigned kind = next(10);
+            if (kind < 6) {
+                escaped(hangul(static_cast<int>(next(2350))));
+            } else if (kind < 8) {
+                escaped(hanja(static_cast<int>(next(4888))));
+            } else if (kind == 8) {
+                page += ' ';
+            } else {
+                page += "0123456789(),."[next(14)];
+            }
+            if (++line >= 70) {
+                page += "\\par\r\n";
+                line = 0;
+            }
+        }
+        ++run;
+        // The next run's format: font, size, bold and colour, as the control writes a change.
+        page += "\\cf" + std::to_string(run % 4) + (run % 3 == 0 ? "\\b" : "\\b0") + "\\f" +
+                std::to_string(next(4)) + "\\fs" + std::to_string(sizes[next(4)]) + " ";
+    }
+    page += "\\par\r\n}\r\n";
+    return page;
+}
+
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

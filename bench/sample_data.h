@@ -3,6 +3,7 @@
 // and grade selection as a learner's program folder holds them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,11 @@ std::string progressFileBytes();
 
 // A grade selection with all eleven boxes checked.
 std::string allGradesSelection();
+
+// A notes page of about `bytes` bytes as the Windows rich-edit control writes it: code page 949
+// under a Korean font table, each double-byte character as two \'hh escapes, paragraphs of
+// mixed Hangul, Hanja, digits and punctuation, with runs of font, size, bold and colour.
+std::string notesPageRtf(std::size_t bytes);
 
 // Lays out a program folder: Data/한자DB.txt, Data/경험치.txt and config.txt.
 void prepareProgramFolder(const std::filesystem::path& folder);
