@@ -25,7 +25,7 @@ using namespace rtf_support;
 
 namespace {
 
-constexpr int kConversionMs = 120'000;
+constexpr int kConversionMs = 60'000;
 
 // Converts `input` with LibreOffice into `format` (a file name extension, with an optional
 // ":filter"), in `outDir`; the path of the result, or empty after a failure (reported).

@@ -34,8 +34,9 @@ inline std::vector<Span> richEditSpans() {
     };
 }
 
-// libreoffice_written.rtf is what LibreOffice writes for libreoffice_source.fodt; both must
-// read as this (LibreOffice gives the Korean runs' formats as \dbch\af, \afs, \ab).
+// libreoffice_written.rtf is what LibreOffice 7.4 writes for libreoffice_source.fodt
+// (soffice --headless --convert-to rtf libreoffice_source.fodt, as the LibreOffice test does);
+// both must read as this. LibreOffice gives the Korean runs' formats as \dbch\af, \afs, \ab.
 inline std::vector<Span> libreOfficeSpans() {
     return {
         {"가나 漢", fmt("굴림", 10).b()},
