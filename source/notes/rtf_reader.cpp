@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <iconv.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -326,95 +325,57 @@ TextKind textKind(char32_t cp) {
     return TextKind::Latin;
 }
 
-// Decoders for single- and double-byte code pages other than 949, opened once per code page.
+// Decoders for the code pages a page names, opened once per code page.
 class Decoders {
 public:
-    ~Decoders() {
-        for (auto& [cp, cd] : open_)
-            if (cd != invalid()) iconv_close(cd);
-    }
-
     void append(int codePage, std::string_view bytes, std::string& out) {
         if (codePage == 949) {
             platform::appendDecodedCp949(bytes, out);
             return;
         }
-        if (std::all_of(bytes.begin(), bytes.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            out.append(bytes);
+        platform::CodePageDecoder* d = get(codePage);
+        if (!d->valid()) d = get(1252);
+        if (d->valid()) {
+            d->append(bytes, out);
             return;
         }
-        iconv_t cd = get(codePage);
-        if (cd == invalid()) cd = get(1252);
-        if (cd == invalid()) {
-            for (unsigned char c : bytes)
-                if (c < 0x80)
-                    out += static_cast<char>(c);
-                else
-                    out += kReplacement;
-            return;
-        }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        std::size_t used = out.size();
-        out.resize(used + bytes.size() * 4 + 16);
-        char* in = const_cast<char*>(bytes.data());
-        std::size_t inLeft = bytes.size();
-        while (inLeft > 0) {
-            char* dst = out.data() + used;
-            std::size_t dstLeft = out.size() - used;
-            const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-            used = static_cast<std::size_t>(dst - out.data());
-            if (done != static_cast<std::size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            // A byte the code page does not define, or a lead byte without its trail byte.
-            if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2);
-            out.replace(used, kReplacement.size(), kReplacement);
-            used += kReplacement.size();
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(used);
+        for (unsigned char c : bytes)
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                out += kReplacement;
     }
 
 private:
     static constexpr std::size_t kMaxCodePages = 16;
-    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
 
-    iconv_t get(int codePage) {
+    platform::CodePageDecoder* get(int codePage) {
         auto it = open_.find(codePage);
-        if (it != open_.end()) return it->second;
+        if (it != open_.end()) return it->second.get();
         // A page naming code page after code page gets no more than a few looked up.
         if (open_.size() >= kMaxCodePages && codePage != 1252) return get(1252);
-        std::string name;
-        switch (codePage) {
-        case 1361:
-            name = "JOHAB";
-            break;
-        case 10000:
-            name = "MACINTOSH";
-            break;
-        case 20127:
-            name = "ASCII";
-            break;
-        case 65001:
-            name = "UTF-8";
-            break;
-        default:
-            if (codePage >= 28591 && codePage <= 28606)
-                name = "ISO-8859-" + std::to_string(codePage - 28590);
-            else
-                name = "CP" + std::to_string(codePage);
-        }
-        iconv_t cd = iconv_open("UTF-8", name.c_str());
-        open_.emplace(codePage, cd);
-        return cd;
+        auto d = std::make_unique<platform::CodePageDecoder>(iconvName(codePage).c_str());
+        return open_.emplace(codePage, std::move(d)).first->second.get();
     }
 
-    std::map<int, iconv_t> open_;
+    static std::string iconvName(int codePage) {
+        switch (codePage) {
+        case 1361:
+            return "JOHAB";
+        case 10000:
+            return "MACINTOSH";
+        case 20127:
+            return "ASCII";
+        case 65001:
+            return "UTF-8";
+        default:
+            if (codePage >= 28591 && codePage <= 28606)
+                return "ISO-8859-" + std::to_string(codePage - 28590);
+            return "CP" + std::to_string(codePage);
+        }
+    }
+
+    std::map<int, std::unique_ptr<platform::CodePageDecoder>> open_;
 };
 
 struct Font {

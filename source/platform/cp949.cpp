@@ -29,11 +29,6 @@ private:
     iconv_t cd_;
 };
 
-iconv_t decoder() {
-    thread_local Converter c("UTF-8", "CP949");
-    return c.get();
-}
-
 iconv_t encoder() {
     thread_local Converter c("CP949", "UTF-8");
     return c.get();
@@ -112,18 +107,28 @@ std::string_view firstCharacter(std::string_view utf8) {
     return utf8.substr(0, pos);
 }
 
-void appendDecodedCp949(std::string_view bytes, std::string& out) {
+CodePageDecoder::CodePageDecoder(const char* iconvName) : cd_(iconv_open("UTF-8", iconvName)) {}
+
+CodePageDecoder::~CodePageDecoder() {
+    if (valid()) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+bool CodePageDecoder::valid() const {
+    return cd_ != reinterpret_cast<void*>(-1);
+}
+
+void CodePageDecoder::append(std::string_view bytes, std::string& out) {
     if (isAscii(bytes)) {
         out.append(bytes);
         return;
     }
-    iconv_t cd = decoder();
-    const std::size_t start = out.size();
-    // A code page 949 character takes at most 3 UTF-8 bytes per input byte (U+FFFD for one bad
-    // byte is the worst case); iconv may still ask for more room than it fills, so grow on
-    // demand.
-    std::size_t used = start;
-    out.resize(start + bytes.size() * 3 + 16);
+    if (!valid()) return;
+    iconv_t cd = static_cast<iconv_t>(cd_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // Room for 3 UTF-8 bytes an input byte fits nearly every text (U+FFFD for one bad byte is
+    // the worst case in code page 949); iconv asks for more when it needs it, and gets it.
+    std::size_t used = out.size();
+    out.resize(used + bytes.size() * 3 + 16);
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
@@ -146,10 +151,16 @@ void appendDecodedCp949(std::string_view bytes, std::string& out) {
             }
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
-            throw std::runtime_error("code page 949 decoding failed");
+            throw std::runtime_error("code page decoding failed");
         }
     }
     out.resize(used);
+}
+
+void appendDecodedCp949(std::string_view bytes, std::string& out) {
+    thread_local CodePageDecoder decoder("CP949");
+    if (!decoder.valid()) throw std::runtime_error("iconv cannot convert CP949 to UTF-8");
+    decoder.append(bytes, out);
 }
 
 std::string decodeCp949(std::string_view bytes) {

@@ -8,6 +8,24 @@
 
 namespace platform {
 
+// Decodes text in any code page that iconv knows into UTF-8. A byte sequence that is not valid
+// in the code page becomes U+FFFD (one per offending byte) and decoding goes on after it.
+class CodePageDecoder {
+public:
+    // `iconvName` as iconv spells it ("CP949", "CP1252", "ISO-8859-1"...).
+    explicit CodePageDecoder(const char* iconvName);
+    ~CodePageDecoder();
+    CodePageDecoder(const CodePageDecoder&) = delete;
+    CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+    // False when iconv does not know the code page; append() then does nothing.
+    bool valid() const;
+    void append(std::string_view bytes, std::string& out);
+
+private:
+    void* cd_;
+};
+
 // Decodes code page 949 bytes to UTF-8. A byte sequence that is not valid code page 949 becomes
 // U+FFFD (one per offending byte) and decoding goes on with the next byte, so the rest of the
 // text survives. A lead byte cut off at the end also becomes U+FFFD.

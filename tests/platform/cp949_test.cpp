@@ -105,3 +105,27 @@ TEST(Utf8, FirstCharacterAndCodePoints) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CodePageDecoder, OtherCodePagesAndUnknownOnes) {
+    platform::CodePageDecoder latin("CP1252");
+    ASSERT_TRUE(latin.valid());
+    std::string out;
+    latin.append("caf\xE9 \x80", out);
+    EXPECT_EQ(out, "café €");
+    out.clear();
+    latin.append("\x81"
+                 "a",
+                 out); // 0x81 is not defined in code page 1252
+    EXPECT_EQ(out, "\xEF\xBF\xBD"
+                   "a");
+
+    platform::CodePageDecoder unknown("NO-SUCH-CODE-PAGE");
+    EXPECT_FALSE(unknown.valid());
+    out.clear();
+    unknown.append("x\xE9", out);
+    EXPECT_EQ(out, "");
+}
+
+} // namespace
