@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds in Release into build-bench, runs every benchmark beside its floor and prints one
+# table (benchmark, time, floor, ratio, goal, met?); the table and the machine it ran on go to
+# bench/RESULTS.md. Installs what it needs first, as scripts/setup.sh does.
+#
+#   scripts/bench.sh
+#
+# Environment: TARVIK_BENCH_REPETITIONS (default 9) for the Google Benchmark programs; the
+# start-up rounds are set as bench/startup.sh describes.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(dirname "$here")
+build=$top/build-bench
+out=$build/results
+
+# GNU time for the peak memory; the rest comes with setup.sh.
+if ! dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q "install ok installed"; then
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends time
+fi
+TARVIK_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Release -DTARVIK_BENCH=ON -DTARVIK_TESTS=OFF" \
+    "$here/setup.sh" "$build"
+
+rm -rf "$out"
+mkdir -p "$out"
+
+echo "bench: Google Benchmark programs"
+"$build/bench/tarvik_bench" \
+    --benchmark_repetitions="${TARVIK_BENCH_REPETITIONS:-9}" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_min_time=0.2 \
+    --benchmark_out="$out/bench.json" --benchmark_out_format=json >"$out/bench.txt" 2>&1
+
+echo "bench: start-up, program against floor"
+"$top/bench/startup.sh" "$build" "$out"
+
+echo
+python3 "$top/bench/report.py" "$out" --results "$top/bench/RESULTS.md"
