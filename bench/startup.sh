@@ -10,18 +10,18 @@
 # nothing, so the folder is the same for every run. The two are run in alternating rounds
 # (program first, then floor first), so a change in the machine's load falls on both.
 #
-# Environment: TARVIK_STARTUP_ROUNDS (default 6), TARVIK_STARTUP_RUNS per round and side
-# (default 10), TARVIK_STARTUP_RSS_RUNS (default 9).
+# Environment: TARVIK_STARTUP_ROUNDS (default 8), TARVIK_STARTUP_RUNS per round and side
+# (default 10), TARVIK_STARTUP_RSS_RUNS (default 11).
 set -euo pipefail
 
 build=$1
 out=$2
-rounds=${TARVIK_STARTUP_ROUNDS:-6}
+rounds=${TARVIK_STARTUP_ROUNDS:-8}
 runs=${TARVIK_STARTUP_RUNS:-10}
-rss_runs=${TARVIK_STARTUP_RSS_RUNS:-9}
+rss_runs=${TARVIK_STARTUP_RSS_RUNS:-11}
 bin=$build/bench
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-startup-XXXXXX")
+work=$(mktemp -d -t tarvik-startup-XXXXXX)
 xvfb_pid=
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
@@ -37,16 +37,18 @@ floor=$bin/startup_floor
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 
-# A display of our own: the first free number from 90.
+# A display of our own: the first number from 90 that no server answers on and where ours
+# starts (Xvfb refuses a number another server holds).
 for n in $(seq 90 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    DISPLAY=:$n xdpyinfo >/dev/null 2>&1 && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
         DISPLAY=:$n xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done
-    if DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then
+    if kill -0 "$xvfb_pid" 2>/dev/null && DISPLAY=:$n xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=:$n
         break
     fi
@@ -67,7 +69,8 @@ for platform in xcb offscreen; do
             order=(-n floor "$floor" -n program "$program")
         fi
         hyperfine -N --style none --warmup 2 --runs "$runs" \
-            --export-json "$out/startup-$platform-$r.json" "${order[@]}" >/dev/null
+            --export-json "$out/startup-$platform-$r.json" "${order[@]}" >/dev/null \
+            2>>"$out/hyperfine.log"
     done
     : >"$out/rss-$platform.txt"
     for _ in $(seq "$rss_runs"); do

@@ -5,7 +5,7 @@
 #
 #   scripts/bench.sh
 #
-# Environment: TARVIK_BENCH_REPETITIONS (default 9) for the Google Benchmark programs; the
+# Environment: TARVIK_BENCH_REPETITIONS (default 15) for the Google Benchmark programs; the
 # start-up rounds are set as bench/startup.sh describes.
 set -euo pipefail
 
@@ -29,7 +29,7 @@ mkdir -p "$out"
 
 echo "bench: Google Benchmark programs"
 "$build/bench/tarvik_bench" \
-    --benchmark_repetitions="${TARVIK_BENCH_REPETITIONS:-9}" \
+    --benchmark_repetitions="${TARVIK_BENCH_REPETITIONS:-15}" \
     --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_min_time=0.2 \
