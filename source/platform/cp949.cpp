@@ -42,6 +42,26 @@ bool isAscii(std::string_view s) {
 
 } // namespace
 
+namespace {
+
+// True when the bytes at `in` begin with one whole character that iconv can convert (an ASCII
+// byte, or a lead byte with its trail byte).
+bool startsCharacter(iconv_t cd, const char* in, std::size_t inLeft) {
+    const std::size_t length = static_cast<unsigned char>(in[0]) < 0x80 ? 1 : 2;
+    if (length > inLeft) return false;
+    char buf[16];
+    char* src = const_cast<char*>(in);
+    std::size_t srcLeft = length;
+    char* dst = buf;
+    std::size_t dstLeft = sizeof buf;
+    const bool ok =
+        iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) && srcLeft == 0;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return ok;
+}
+
+} // namespace
+
 void appendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -140,16 +160,18 @@ void CodePageDecoder::append(std::string_view bytes, std::string& out) {
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
         } else if (errno == EILSEQ || errno == EINVAL) {
-            // Bad or truncated sequence: replace one byte and go on after it. (Some codes
-            // that glibc knows but cannot map come back consumed already.)
+            // Bad or truncated sequence: replace it and go on. Usually iconv stops at the bad
+            // sequence, and one byte of it is skipped; but for a few codes it knows yet cannot
+            // map, glibc has already stepped over the whole character. Then what follows
+            // decodes by itself, and nothing more may be skipped.
             if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2);
             out.replace(used, kReplacement.size(), kReplacement);
             used += kReplacement.size();
-            if (inLeft > 0) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (inLeft > 0 && !startsCharacter(cd, in, inLeft)) {
                 ++in;
                 --inLeft;
             }
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
             throw std::runtime_error("code page decoding failed");
         }

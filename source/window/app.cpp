@@ -16,6 +16,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The icons live in the window library's resources, which the linker would otherwise drop.
+// (The resource's init function is global: call it from outside any namespace.)
+static void initIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace window {
 namespace {
 
@@ -49,10 +55,14 @@ void watchSignals(MainWindow& window) {
 } // namespace
 
 int run(int argc, char** argv) {
+    initIconResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvik.png")));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvik-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     installFontSubstitutions();
     // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
     QTranslator qtKorean;

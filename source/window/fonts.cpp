@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 
@@ -30,6 +31,12 @@ QList<Mapping> mappings() {
     };
 }
 
+// The installed faces that stand for each Windows name, best first.
+QHash<QString, QStringList>& faces() {
+    static QHash<QString, QStringList> table;
+    return table;
+}
+
 } // namespace
 
 void installFontSubstitutions() {
@@ -39,14 +46,20 @@ void installFontSubstitutions() {
         for (const QString& s : m.substitutes)
             if (installed.contains(s, Qt::CaseInsensitive)) present << s;
         if (present.isEmpty()) continue;
-        for (const QString& name : m.names)
-            if (!installed.contains(name, Qt::CaseInsensitive))
-                QFont::insertSubstitutions(name, present);
+        for (const QString& name : m.names) {
+            if (installed.contains(name, Qt::CaseInsensitive)) continue;
+            QFont::insertSubstitutions(name, present);
+            faces().insert(name, present);
+        }
     }
 }
 
 QFont windowsFont(const QString& family, double points, bool bold) {
-    QFont f(family);
+    // Name the installed faces directly: asking for the Windows name first makes the toolkit
+    // search for it and build a fallback list for every font, a large part of start-up.
+    QFont f;
+    const auto it = faces().constFind(family);
+    f.setFamilies(it != faces().constEnd() ? *it : QStringList{family});
     f.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferAntialias);

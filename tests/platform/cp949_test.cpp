@@ -59,6 +59,12 @@ TEST(Cp949, InvalidBytesBecomeReplacementAndTheRestSurvives) {
         {"\x80\x80"
          "x",
          "\xEF\xBF\xBD\xEF\xBF\xBDx"},
+        // A2 E8 is a code that iconv steps over whole before it fails: what follows stays.
+        {"\xA2\xE8"
+         "AB",
+         "\xEF\xBF\xBD"
+         "AB"},
+        {"\xA2\xE8\xB0\xA1", "\xEF\xBF\xBD가"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeCp949(c.bytes), c.text) << c.text;
