@@ -15,12 +15,9 @@ build=$top/build-bench
 out=$build/results
 
 # GNU time for the peak memory; the rest comes with setup.sh.
-if ! dpkg-query -W -f='${Status}' time 2>/dev/null | grep -q "install ok installed"; then
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends time
-fi
+# shellcheck source=scripts/packages.sh
+. "$here/packages.sh"
+ensure_packages time
 TARVIK_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Release -DTARVIK_BENCH=ON -DTARVIK_TESTS=OFF" \
     "$here/setup.sh" "$build"
 

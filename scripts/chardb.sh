@@ -14,15 +14,10 @@ build=${1:-$top/build-chardb}
 dictionary=/usr/share/libhangul/hanja/hanja.txt
 
 if [ ! -f "$dictionary" ]; then
-    echo "chardb: installing libhangul-data for $dictionary"
-    sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "chardb: need root or sudo to install libhangul-data" >&2; exit 1; }
-        sudo=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends libhangul-data
+    # shellcheck source=scripts/packages.sh
+    . "$here/packages.sh"
+    echo "chardb: $dictionary is missing"
+    ensure_packages libhangul-data
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
