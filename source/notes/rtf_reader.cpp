@@ -1103,6 +1103,14 @@ void Reader::finishFontEntry() {
     }
     const int cp = entryCodePage();
     decoders_.append(cp == 0 ? ansiCodePage_ : cp, entryBytes_, entryName_);
+    // Bytes can decode to more UTF-8 than they were: hold the decoded name to the bound, at a
+    // character boundary, so that a name reads the same however it was written (bytes or \uN).
+    if (entryName_.size() > kMaxFontNameBytes) {
+        std::size_t cut = kMaxFontNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(entryName_[cut]) & 0xC0) == 0x80)
+            --cut;
+        entryName_.resize(cut);
+    }
     std::string_view name = entryName_;
     while (!name.empty() && name.front() == ' ')
         name.remove_prefix(1);

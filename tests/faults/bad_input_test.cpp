@@ -5,11 +5,15 @@
 #include "drill/form.h"
 #include "drill/study.h"
 #include "fault_support.h"
+#include "notes/rtf_reader.h"
+#include "notes/rtf_writer.h"
 #include "platform/files.h"
 #include "store/data_files.h"
 #include "store/paths.h"
 #include "support/fixtures.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 #include <cctype>
 #include <fcntl.h>
@@ -278,6 +282,26 @@ const Case kCases[] = {
          r.check(d.data->출제수 == 2, "rows numbered past the table are listed by position");
          // The memorised count adds 32767 and 5 and holds at 32767 rather than wrapping.
          r.check(d.form.글자수.text() == drill::countLine(2, 32767), d.form.글자수.text());
+     },
+     {}},
+    {"notes page with an overlong font name",
+     [](const Layout& l) {
+         // Each 0xFF byte of the Shift-JIS name is a U+FFFD of three UTF-8 bytes: the name grows
+         // past the reader's bound only once decoded.
+         testing_support::writeBytes(*l.paths.notesPage("家"),
+                                     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 " +
+                                         std::string(600, '\xFF') + "Arial;}}\\f0 x\\par}");
+     },
+     [](const Layout& l, Report& r) {
+         const auto page = platform::readFile(*l.paths.notesPage("家"));
+         QTextDocument first, second;
+         r.check(page && notes::readRtf(*page, first), "the page reads");
+         r.check(notes::readRtf(notes::writeRtf(first), second), "the saved page reads");
+         const auto family = [](const QTextDocument& d) {
+             return d.begin().begin().fragment().charFormat().fontFamilies().toStringList();
+         };
+         r.check(!family(first).isEmpty(), "the run has the page's font");
+         r.check(family(first) == family(second), "the font name is the same after a save");
      },
      {}},
     {"notes characters that are no file name",
