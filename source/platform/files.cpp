@@ -69,6 +69,24 @@ bool isReadableFile(const std::filesystem::path& path) {
     return regular;
 }
 
+namespace {
+
+// Removes the temporary files that saves of `path` killed before their rename left behind:
+// ".<name>.new-" and six characters, beside the file. `keep` is the one being written now.
+void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix,
+                     const std::string& keep) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            it->path().string() != keep && it->is_regular_file(ec))
+            ::unlink(it->path().c_str());
+    }
+}
+
+} // namespace
+
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string name = ".";
@@ -109,6 +127,7 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
         ::unlink(temp.c_str());
         return {false, describe("cannot save", path, err)};
     }
+    removeLeftovers(folder, name.substr(0, name.size() - 6), temp);
     // Make the rename itself durable. A failure here leaves the new file in place.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -99,6 +99,20 @@ TEST(AtomicWrite, CreatesAndReplaces) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST(AtomicWrite, ASaveClearsWhatKilledSavesOfTheSameFileLeftBehind) {
+    TempFolder tmp;
+    writeBytes(tmp / ".f.new-abc123", "half of an old save");
+    writeBytes(tmp / ".f.new-zzzzzz", "another");
+    writeBytes(tmp / ".g.new-abc123", "a save of another file");
+    writeBytes(tmp / ".f.new-toolongname", "not ours");
+    ASSERT_TRUE(platform::writeFileAtomically(tmp / "f", "new"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.new-abc123"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.new-zzzzzz"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / ".g.new-abc123"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / ".f.new-toolongname"));
+    EXPECT_EQ(readBytes(tmp / "f"), "new");
+}
+
 TEST(AtomicWrite, KeepsPermissionsOfTheReplacedFile) {
     TempFolder tmp;
     writeBytes(tmp / "f", "old");
