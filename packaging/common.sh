@@ -88,11 +88,9 @@ one_character() {
     [ "${#1}" -eq 1 ]
 }
 
-# True when a Debian package is installed.
-package_installed() {
-    command -v dpkg-query >/dev/null 2>&1 &&
-        dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
+# package_installed and ensure_packages.
+# shellcheck source=scripts/packages.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/packages.sh"
 
 # Refreshes the desktop's caches of menu entries and icons where the tools are there. An icon
 # cache is only refreshed where one exists: a user's hicolor folder without a cache is read

@@ -140,23 +140,12 @@ refresh_caches "$home"
 # Korean input through fcitx5 needs its Qt 6 frontend (ibus works through the plugin that Qt
 # itself ships). Installed only where fcitx5 is in use and the frontend is missing.
 fcitx_frontend() {
-    local sudo=()
     [ "${TARVIK_NO_PACKAGES:-0}" != 1 ] || return 0
     command -v dpkg-query >/dev/null 2>&1 || return 0
     package_installed fcitx5 || command -v fcitx5 >/dev/null 2>&1 || return 0
     package_installed fcitx5-frontend-qt6 && return 0
-    echo "install: fcitx5 is here without its Qt 6 frontend; installing fcitx5-frontend-qt6"
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "install: no sudo here; fcitx5-frontend-qt6 is needed for Hangul input" >&2
-            return 0
-        fi
-        sudo=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get install -y -qq fcitx5-frontend-qt6 && return 0
-    { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq fcitx5-frontend-qt6; } &&
-        return 0
+    echo "install: fcitx5 is here without its Qt 6 frontend"
+    ensure_packages fcitx5-frontend-qt6 && return 0
     echo "install: could not install fcitx5-frontend-qt6; Hangul typed through fcitx5 will not" \
         "reach Tarvik until it is there" >&2
 }

@@ -5,8 +5,10 @@
 # Installs with apt-get those of the named packages that are not installed yet, as root or
 # through sudo (running apt-get update first). Returns non-zero when it cannot.
 
+# True when a Debian package is installed.
 package_installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+    command -v dpkg-query >/dev/null 2>&1 &&
+        dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
 ensure_packages() {

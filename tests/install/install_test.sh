@@ -41,7 +41,7 @@ has_line() { grep -qxF -- "$2" "$1"; }
 # The copy of the source tree and of the two programs.
 src=$tmp/src
 mkdir -p "$src/scripts" "$src/source/window" "$src/Data" "$tmp/build/app"
-cp -- "$source_folder/scripts/install.sh" "$source_folder/scripts/uninstall.sh" "$src/scripts/"
+cp -- "$source_folder/scripts/install.sh" "$source_folder/scripts/uninstall.sh" "$source_folder/scripts/packages.sh" "$src/scripts/"
 cp -r -- "$source_folder/packaging" "$src/packaging"
 cp -r -- "$source_folder/source/window/icons" "$src/source/window/icons"
 cp -- "$build_folder/app/tarvik" "$build_folder/app/tarvik-migrate" "$tmp/build/app/"
