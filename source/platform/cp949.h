@@ -28,7 +28,8 @@ private:
 
 // Decodes code page 949 bytes to UTF-8. A byte sequence that is not valid code page 949 becomes
 // U+FFFD (one per offending byte) and decoding goes on with the next byte, so the rest of the
-// text survives. A lead byte cut off at the end also becomes U+FFFD.
+// text survives: an ASCII byte (a tab, a CR) after a bad lead byte is always kept. A lead byte
+// cut off at the end also becomes U+FFFD.
 std::string decodeCp949(std::string_view bytes);
 
 // Appends the decoded text to `out` (avoids a temporary when decoding many lines).

@@ -44,10 +44,9 @@ const std::string kGradeKey = "급수=";
 int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
     platform::LineReader reader(path);
     // Lines are decoded a batch at a time: one conversion of many lines costs far less than one
-    // conversion per line. The lines of a batch are joined by CRs. Tabs and CRs are never part
-    // of a double-byte character and decoding never makes a CR, so the decoded batch splits at
-    // its CRs into the decoded lines. A bad sequence at the end of a line can take the CR after
-    // it along; then the pieces do not come out even, and that batch is decoded line by line.
+    // conversion per line. The lines of a batch are joined by CRs. Decoding keeps every CR (a
+    // bad sequence never takes an ASCII byte with it) and makes none, so the decoded batch
+    // splits at its CRs into the decoded lines.
     constexpr std::size_t kBatchBytes = 64 * 1024;
     const auto store = [&](int k, std::string_view line) {
         for (std::string& field : data.한자DB[k].fields)
@@ -70,21 +69,8 @@ int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
         text.clear();
         platform::appendDecodedCp949(batch, text);
         std::string_view rest = text;
-        bool even = true; // a CR after every line but the last
-        for (int i = 1; i <= lines; ++i) {
-            const std::size_t cr = rest.find('\r');
-            if ((cr == std::string_view::npos) != (i == lines)) even = false;
-            store(k + i, rest.substr(0, cr));
-            rest.remove_prefix(cr == std::string_view::npos ? rest.size() : cr + 1);
-        }
-        if (!even) {
-            std::string_view rawRest = batch;
-            for (int i = 1; i <= lines; ++i) {
-                text.clear();
-                platform::appendDecodedCp949(nextPiece(rawRest, '\r'), text);
-                store(k + i, text);
-            }
-        }
+        for (int i = 1; i <= lines; ++i)
+            store(k + i, nextPiece(rest, '\r'));
         k += lines;
     }
     return k;

@@ -70,6 +70,19 @@ TEST(Cp949, InvalidBytesBecomeReplacementAndTheRestSurvives) {
         EXPECT_EQ(decodeCp949(c.bytes), c.text) << c.text;
 }
 
+// Loaders split decoded text at tabs and CRs, so no bad sequence may swallow one.
+TEST(Cp949, AsciiAfterAnyBadOrCutLeadByteSurvives) {
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail : {-1, 0x41, 0xA1, 0xE8, 0xFF}) {
+            std::string bytes(1, static_cast<char>(lead));
+            if (trail >= 0) bytes += static_cast<char>(trail);
+            const std::string text = decodeCp949(bytes + "\r\t\r");
+            ASSERT_GE(text.size(), 3u) << lead << " " << trail;
+            EXPECT_EQ(text.substr(text.size() - 3), "\r\t\r") << lead << " " << trail;
+        }
+    }
+}
+
 TEST(Cp949, UnencodableTextIsReportedNotSubstituted) {
     // 強 (U+5F37) has no code page 949 form; its Korean variant 强 does.
     auto e = encodeCp949("가強나");
