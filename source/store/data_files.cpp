@@ -8,20 +8,6 @@
 namespace store {
 namespace {
 
-// Calls visit(piece) for each tab-separated piece of `line`, at most `limit` of them.
-template <typename Visit> void splitTabs(std::string_view line, int limit, Visit&& visit) {
-    std::size_t pos = 0;
-    for (int k = 1; k <= limit; ++k) {
-        std::size_t tab = line.find('\t', pos);
-        if (tab == std::string_view::npos) {
-            visit(k, line.substr(pos));
-            return;
-        }
-        visit(k, line.substr(pos, tab - pos));
-        pos = tab + 1;
-    }
-}
-
 // Takes the text up to the next `separator` (or all of it) off the front of `rest`.
 std::string_view nextPiece(std::string_view& rest, char separator) {
     const std::size_t end = rest.find(separator);
@@ -84,9 +70,9 @@ int loadProgress(전역변수& data, const std::filesystem::path& path) {
         ++k;
         // Only ASCII forms a number, and a double-byte character never holds a tab, so the
         // fields can be read from the bytes as they are.
-        ProgressRow& row = data.경험치[k];
-        row = ProgressRow{};
-        splitTabs(raw, 3, [&](int f, std::string_view piece) { row.field(f) = readNumber(piece); });
+        std::string_view rest = raw;
+        for (std::int16_t& field : data.경험치[k].fields)
+            field = readNumber(nextPiece(rest, '\t'));
     }
     return k;
 }
