@@ -7,6 +7,7 @@
 // where color is [r, g, b] or null for the automatic colour, and a paragraph's end is a "\n"
 // in the text of the run before it. Damaged RTF prints what could be read; the exit status is
 // 1 only when the file cannot be read at all or is not RTF, and 2 for a wrong command line.
+#include "notes/pages.h"
 #include "notes/rtf_reader.h"
 #include "platform/files.h"
 
@@ -22,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The most of a file that is read, as for the program's own pages.
-constexpr std::size_t kMaxPageBytes = 64u << 20;
 
 struct Format {
     std::optional<std::string> font;
@@ -183,7 +181,7 @@ int main(int argc, char** argv) {
     if (mode != "--text" && mode != "--json") return usage();
     const char* path = argv[2];
 
-    const std::optional<std::string> bytes = platform::readFile(path, kMaxPageBytes);
+    const std::optional<std::string> bytes = platform::readFile(path, notes::kMaxPageBytes);
     if (!bytes) {
         std::fprintf(stderr, "tarvik-rtf: cannot read %s\n", path);
         return 1;
