@@ -110,13 +110,16 @@ QPushButton* makeButton(QWidget* parent, const char* name) {
 }
 
 // A button whose background colour the program sets.
+// (Only a new colour restyles: every style sheet change makes the widget polish itself again.)
 void styleButton(QPushButton* b, Rgb background) {
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #8e8e8e;"
-                                    " border-radius: 2px; padding: 0px; }"
-                                    "QPushButton:hover { border-color: #5a7fb5; }"
-                                    "QPushButton:pressed { background-color: %2; }"
-                                    "QPushButton:disabled { color: #8c8c8c; }")
-                         .arg(qc(background).name(), qc(background).darker(115).name()));
+    const QString sheet =
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid #8e8e8e;"
+                       " border-radius: 2px; padding: 0px; }"
+                       "QPushButton:hover { border-color: #5a7fb5; }"
+                       "QPushButton:pressed { background-color: %2; }"
+                       "QPushButton:disabled { color: #8c8c8c; }")
+            .arg(qc(background).name(), qc(background).darker(115).name());
+    if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
 }
 
 // Buttons with a settable background draw it; plain buttons keep the desktop's own look.
