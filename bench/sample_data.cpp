@@ -2,6 +2,7 @@
 
 #include "platform/cp949.h"
 #include "platform/files.h"
+#include "platform/hex.h"
 #include "store/tables.h"
 
 #include <array>
@@ -132,11 +133,9 @@ std::string notesPageRtf(std::size_t bytes) {
                        "\\red0\\green128\\blue0;}\r\n"
                        "\\viewkind4\\uc1\\pard\\lang1042\\f0\\fs18 ";
     const auto escaped = [&page](const std::string& cp949) {
-        static const char* hex = "0123456789abcdef";
         for (unsigned char b : cp949) {
             page += "\\'";
-            page += hex[b >> 4];
-            page += hex[b & 15];
+            platform::appendHexByte(b, page);
         }
     };
     static const int sizes[] = {18, 20, 24, 28};

@@ -1,6 +1,6 @@
 #include "drill/search.h"
 
-#include "platform/cp949.h"
+#include "platform/utf8.h"
 
 namespace drill {
 namespace {

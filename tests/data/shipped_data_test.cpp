@@ -2,6 +2,7 @@
 // list it was built from; and its rebuild, which must give the same bytes.
 #include "drill/search.h"
 #include "platform/cp949.h"
+#include "platform/utf8.h"
 #include "platform/files.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
