@@ -1,161 +1,82 @@
 #include "notes/rtf_writer.h"
 
-#include "platform/cp949.h"
+#include "notes/rtf_formats.h"
+#include "notes/rtf_keywords.h"
+#include "notes/rtf_pictures.h"
+#include "notes/rtf_shared.h"
+#include "notes/rtf_writer_text.h"
 #include "platform/hex.h"
 #include "platform/utf8.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextFragment>
-#include <algorithm>
-#include <cmath>
+#include <QTextList>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace notes {
+namespace rtf {
 namespace {
 
-constexpr int kMaxHalfPoints = 3276;
+// Bullets are written as the rich-edit control writes them: the bullet of the Symbol font.
+constexpr std::string_view kBulletFont = "Symbol";
+constexpr std::string_view kBullet = "\\'b7";
+// Picture data is written as hex digits, this many a line.
+constexpr qsizetype kHexLine = 64;
 
 struct RunKey {
     int font = 0;
-    int halfPoints = 24;
+    int halfPoints = kDefaultHalfPoints;
     bool bold = false, italic = false, strike = false, underline = false;
-    int color = -1; // index into the colour table, -1 for the automatic colour
+    int color = -1;      // index into the colour table, -1 for the automatic colour
+    int background = -1; // index into the colour table, -1 for none
+    Vertical vertical = Vertical::Normal;
+    int raise = 0;
     friend bool operator==(const RunKey&, const RunKey&) = default;
 };
 
-struct Run {
+// What a paragraph holds: runs of text, hidden text and pictures.
+struct Item {
+    enum class Kind : std::uint8_t { Text, Hidden, Picture };
+    Kind kind = Kind::Text;
     RunKey key;
     std::string text; // UTF-8
+    Picture picture;
+};
+
+struct Paragraph {
+    ParagraphValues values;
+    std::optional<ListValues> list;
+    std::string marker; // the item's number as the box shows it, for {\pntext}
+    std::vector<Item> items;
 };
 
 struct FontEntry {
     std::string name;    // UTF-8
     bool korean = false; // written with the Korean character set (code page 949)
+    bool symbol = false; // the bullets' font
 };
 
-struct Rgb {
-    int r, g, b;
-    auto operator<=>(const Rgb&) const = default;
-};
-
-// Characters a page does not hold (the reader drops them too).
-bool isWritten(char32_t cp) {
-    if (cp < 0x20) return cp == '\t';
-    if (cp == 0x7F || cp == 0xFFFC) return false;
-    if (cp >= 0xFDD0 && cp <= 0xFDEF) return false;
-    if ((cp & 0xFFFE) == 0xFFFE) return false;
-    return true;
+void appendWord(std::string& out, std::string_view word, long value) {
+    out += '\\';
+    out += word;
+    appendNumber(out, value);
 }
 
-void appendNumber(std::string& out, long value) {
-    out += std::to_string(value);
-}
-
-void appendHexByte(std::string& out, unsigned char b) {
-    out += "\\'";
-    platform::appendHexByte(b, out);
-}
-
-// \uN with a '?' for readers that do not know it; N is a signed 16-bit value and a character
-// beyond the first plane is written as its two UTF-16 halves.
-void appendUnicode(std::string& out, char32_t cp) {
-    auto unit = [&](char32_t u) {
-        out += "\\u";
-        appendNumber(out, u < 0x8000 ? long(u) : long(u) - 0x10000);
-        out += '?';
-    };
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        unit(0xD800 + (cp >> 10));
-        unit(0xDC00 + (cp & 0x3FF));
-    } else {
-        unit(cp);
-    }
-}
-
-// Writes UTF-8 text that holds no ASCII: as code page 949 bytes where the font is Korean and
-// the characters have such bytes, otherwise as \uN.
-void appendWide(std::string& out, std::string_view utf8, bool korean) {
-    while (!utf8.empty()) {
-        if (korean) {
-            const platform::Cp949Encoding e = platform::encodeCp949(utf8);
-            if (e.ok) {
-                for (char b : e.bytes)
-                    appendHexByte(out, static_cast<unsigned char>(b));
-                return;
-            }
-            const platform::Cp949Encoding head = platform::encodeCp949(utf8.substr(0, e.badOffset));
-            for (char b : head.bytes)
-                appendHexByte(out, static_cast<unsigned char>(b));
-            utf8.remove_prefix(e.badOffset);
-        }
-        std::size_t pos = 0;
-        appendUnicode(out, platform::nextCodePoint(utf8, pos));
-        utf8.remove_prefix(pos);
-    }
-}
-
-// Writes text: ASCII as it is (with \, { and } escaped), tabs and line breaks as control
-// words, everything else through appendWide.
-void appendText(std::string& out, std::string_view utf8, bool korean) {
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[pos]);
-        if (c < 0x80) {
-            if (c == '\\' || c == '{' || c == '}') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c == '\t') {
-                out += "\\tab ";
-            } else {
-                out += static_cast<char>(c);
-            }
-            ++pos;
-            continue;
-        }
-        // A stretch of non-ASCII characters up to the next ASCII one or line break.
-        std::size_t end = pos;
-        bool lineBreak = false;
-        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) {
-            std::size_t next = end;
-            if (platform::nextCodePoint(utf8, next) == 0x2028) {
-                lineBreak = true;
-                break;
-            }
-            end = next;
-        }
-        appendWide(out, utf8.substr(pos, end - pos), korean);
-        pos = end;
-        if (lineBreak) {
-            out += "\\line ";
-            pos += 3;
-        }
-    }
-}
-
-// A font name in the font table: like text, but ';' ends the name and so is escaped too.
-void appendFontName(std::string& out, std::string_view utf8, bool korean) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= utf8.size(); ++i) {
-        if (i < utf8.size() && utf8[i] != ';' && static_cast<unsigned char>(utf8[i]) >= 0x20)
-            continue;
-        appendText(out, utf8.substr(start, i - start), korean);
-        if (i < utf8.size()) appendHexByte(out, static_cast<unsigned char>(utf8[i]));
-        start = i + 1;
-    }
+void appendWord(std::string& out, std::string_view word) {
+    out += '\\';
+    out += word;
 }
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument& doc) : doc_(doc) {
-        const QFont f = doc.defaultFont();
-        defaultFamily_ = f.family().toStdString();
-        if (defaultFamily_.empty()) defaultFamily_ = "굴림";
-        defaultSize_ = f.pointSizeF() > 0 ? f.pointSizeF() : 12.0;
-        fontIndex(defaultFamily_); // \deff0 is the document's default font
+    explicit Writer(const QTextDocument& doc) : doc_(doc), base_(doc.defaultFont()) {
+        if (base_.family().isEmpty()) base_.setFamily(QStringLiteral("굴림"));
+        if (!(base_.pointSizeF() > 0)) base_.setPointSizeF(12);
+        fontIndex(base_.family().toStdString()); // \deff0 is the document's default font
     }
 
     std::string write();
@@ -166,133 +87,251 @@ private:
         if (added) fonts_.push_back({name, !platform::isAscii(name)});
         return it->second;
     }
-    int colorIndex(const Rgb& c) {
-        const auto [it, added] = colorIndexes_.emplace(c, int(colors_.size()) + 1);
+    int colorIndex(platform::Rgb c) {
+        const int rgb = c.r << 16 | c.g << 8 | c.b;
+        const auto [it, added] = colorIndexes_.emplace(rgb, int(colors_.size()) + 1);
         if (added) colors_.push_back(c);
         return it->second;
     }
     RunKey keyOf(const QTextCharFormat& f);
-    static std::string filtered(const QString& text);
+    Paragraph paragraphOf(const QTextBlock& block);
+    void writeTables(std::string& out) const;
+    void writeParagraphStart(std::string& out, const Paragraph& p, bool changed) const;
+    void writeRun(std::string& out, const Item& item) const;
+    static void writePicture(std::string& out, const Picture& p);
 
     const QTextDocument& doc_;
-    std::string defaultFamily_;
-    double defaultSize_ = 12.0;
+    QFont base_; // what an unset font or size is
+    int bulletFont_ = -1;
     std::vector<FontEntry> fonts_;
     std::map<std::string, int> fontIndexes_;
-    std::vector<Rgb> colors_;
-    std::map<Rgb, int> colorIndexes_;
+    std::vector<platform::Rgb> colors_;
+    std::map<int, int> colorIndexes_;
 };
 
 RunKey Writer::keyOf(const QTextCharFormat& f) {
+    const CharValues v = charValuesOf(f, base_);
     RunKey k;
-    const QStringList families = f.fontFamilies().toStringList();
-    k.font = fontIndex(families.isEmpty() || families.first().isEmpty()
-                           ? defaultFamily_
-                           : families.first().toStdString());
-    const double size = f.fontPointSize() > 0 ? f.fontPointSize() : defaultSize_;
-    k.halfPoints = std::clamp(int(std::lround(size * 2)), 1, kMaxHalfPoints);
-    k.bold = f.fontWeight() >= QFont::DemiBold;
-    k.italic = f.fontItalic();
-    k.strike = f.fontStrikeOut();
-    k.underline = f.fontUnderline();
-    const QBrush fg = f.foreground();
-    if (fg.style() != Qt::NoBrush) {
-        const QColor c = fg.color();
-        k.color = colorIndex({c.red(), c.green(), c.blue()});
-    }
+    k.font = fontIndex(v.font.empty() ? base_.family().toStdString() : v.font);
+    k.halfPoints = v.halfPoints;
+    k.bold = v.bold;
+    k.italic = v.italic;
+    k.strike = v.strike;
+    k.underline = v.underline;
+    if (v.color) k.color = colorIndex(*v.color);
+    if (v.background) k.background = colorIndex(*v.background);
+    k.vertical = v.vertical;
+    k.raise = v.raise;
     return k;
 }
 
-std::string Writer::filtered(const QString& text) {
-    const std::string utf8 = text.toStdString();
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const std::size_t start = pos;
-        const char32_t cp = platform::nextCodePoint(utf8, pos);
-        if (isWritten(cp)) out.append(utf8, start, pos - start);
+Paragraph Writer::paragraphOf(const QTextBlock& block) {
+    Paragraph p;
+    p.values = paragraphValuesOf(block);
+    p.list = listValuesOf(block);
+    if (p.list && p.list->style == ListStyle::Bullet && bulletFont_ < 0) {
+        bulletFont_ = fontIndex(std::string(kBulletFont));
+        fonts_[bulletFont_].symbol = true;
     }
-    return out;
+    if (p.list && p.list->style != ListStyle::Bullet)
+        p.marker = block.textList()->itemText(block).toStdString();
+    // Fragments of equal formats are joined.
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid()) continue;
+        const QTextCharFormat format = frag.charFormat();
+        if (format.isImageFormat()) {
+            const QTextImageFormat image = format.toImageFormat();
+            std::optional<Picture> picture = keptPicture(doc_, image);
+            if (!picture) picture = pngPictureOf(doc_, image); // pasted while editing
+            if (!picture) continue;
+            for (int i = 0; i < frag.length(); ++i)
+                p.items.push_back({Item::Kind::Picture, {}, {}, *picture});
+            continue;
+        }
+        if (format.objectType() == kHiddenTextObject) {
+            const std::string text = pageText(format.stringProperty(kHiddenText).toStdString());
+            if (text.empty()) continue;
+            const RunKey key = keyOf(format);
+            for (int i = 0; i < frag.length(); ++i)
+                p.items.push_back({Item::Kind::Hidden, key, text, {}});
+            continue;
+        }
+        std::string text = pageText(frag.text().toStdString());
+        if (text.empty()) continue;
+        const RunKey key = keyOf(format);
+        if (!p.items.empty() && p.items.back().kind == Item::Kind::Text &&
+            p.items.back().key == key)
+            p.items.back().text += text;
+        else
+            p.items.push_back({Item::Kind::Text, key, std::move(text), {}});
+    }
+    return p;
 }
 
 std::string Writer::write() {
-    // The runs of each paragraph, fragments of equal formats joined.
-    std::vector<std::vector<Run>> paragraphs;
-    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
-        std::vector<Run>& runs = paragraphs.emplace_back();
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid()) continue;
-            std::string text = filtered(frag.text());
-            if (text.empty()) continue;
-            const RunKey key = keyOf(frag.charFormat());
-            if (!runs.empty() && runs.back().key == key)
-                runs.back().text += text;
-            else
-                runs.push_back({key, std::move(text)});
-        }
-    }
+    std::vector<Paragraph> paragraphs;
+    for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next())
+        paragraphs.push_back(paragraphOf(b));
     // A font that holds anything but ASCII is a Korean font.
-    for (const auto& runs : paragraphs)
-        for (const Run& r : runs)
-            if (!platform::isAscii(r.text)) fonts_[r.key.font].korean = true;
+    for (const Paragraph& p : paragraphs)
+        for (const Item& item : p.items)
+            if (item.kind != Item::Kind::Picture && !platform::isAscii(item.text))
+                fonts_[item.key.font].korean = true;
 
-    std::string out = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1033\\deflangfe1042{\\fonttbl";
-    for (std::size_t i = 0; i < fonts_.size(); ++i) {
-        out += "{\\f";
-        appendNumber(out, long(i));
-        out += fonts_[i].korean ? "\\fnil\\fcharset129 " : "\\fnil\\fcharset0 ";
-        appendFontName(out, fonts_[i].name, fonts_[i].korean);
-        out += ";}";
-    }
-    out += "}\r\n";
-    if (!colors_.empty()) {
-        out += "{\\colortbl ;";
-        for (const Rgb& c : colors_) {
-            out += "\\red";
-            appendNumber(out, c.r);
-            out += "\\green";
-            appendNumber(out, c.g);
-            out += "\\blue";
-            appendNumber(out, c.b);
-            out += ';';
-        }
-        out += "}\r\n";
-    }
-    out += "\\viewkind4\\uc1\\pard";
-    for (const auto& runs : paragraphs) {
-        for (const Run& r : runs) {
-            // Korean text takes the font given after \dbch in some readers, the rest the one
-            // given by \f: both name the run's font.
-            out += "{\\f";
-            appendNumber(out, r.key.font);
-            out += "\\dbch\\af";
-            appendNumber(out, r.key.font);
-            out += "\\fs";
-            appendNumber(out, r.key.halfPoints);
-            if (r.key.bold) out += "\\b";
-            if (r.key.italic) out += "\\i";
-            if (r.key.strike) out += "\\strike";
-            if (r.key.underline) out += "\\ul";
-            if (r.key.color > 0) {
-                out += "\\cf";
-                appendNumber(out, r.key.color);
-            }
-            out += ' ';
-            appendText(out, r.text, fonts_[r.key.font].korean);
-            out += '}';
+    std::string out = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1033\\deflangfe1042";
+    writeTables(out);
+    out += "\\viewkind4\\uc1";
+    const Paragraph* previous = nullptr;
+    for (const Paragraph& p : paragraphs) {
+        const bool changed =
+            !previous || !(p.values == previous->values) || p.list != previous->list;
+        writeParagraphStart(out, p, changed);
+        for (const Item& item : p.items) {
+            if (item.kind == Item::Kind::Picture)
+                writePicture(out, item.picture);
+            else
+                writeRun(out, item);
         }
         out += "\\par\r\n";
+        previous = &p;
     }
     out += "}\r\n";
     return out;
 }
 
+void Writer::writeTables(std::string& out) const {
+    out += "{\\fonttbl";
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        const FontEntry& f = fonts_[i];
+        out += '{';
+        appendWord(out, "f", long(i));
+        out += f.korean   ? "\\fnil\\fcharset129 "
+               : f.symbol ? "\\fnil\\fcharset2 "
+                          : "\\fnil\\fcharset0 ";
+        appendFontName(out, f.name, f.korean);
+        out += ";}";
+    }
+    out += "}\r\n";
+    if (colors_.empty()) return;
+    out += "{\\colortbl ;";
+    for (const platform::Rgb& c : colors_) {
+        appendWord(out, "red", c.r);
+        appendWord(out, "green", c.g);
+        appendWord(out, "blue", c.b);
+        out += ';';
+    }
+    out += "}\r\n";
+}
+
+// A paragraph whose format differs from the one before states it anew after \pard; every list
+// item starts with its marker in {\pntext}, for readers that do not number lists themselves.
+void Writer::writeParagraphStart(std::string& out, const Paragraph& p, bool changed) const {
+    if (changed) out += "\\pard";
+    if (p.list) {
+        const bool bullet = p.list->style == ListStyle::Bullet;
+        out += "{\\pntext";
+        appendWord(out, "f", bullet ? bulletFont_ : 0);
+        out += ' ';
+        if (bullet)
+            out += kBullet;
+        else
+            appendText(out, p.marker, false);
+        out += "\\tab}";
+    }
+    if (!changed) return;
+    if (p.list) {
+        const ListValues& l = *p.list;
+        const bool bullet = l.style == ListStyle::Bullet;
+        out += "{\\*\\pn";
+        if (l.level > 1)
+            appendWord(out, "pnlvl", l.level);
+        else
+            appendWord(out, bullet ? "pnlvlblt" : "pnlvlbody");
+        appendWord(out, "pnf", bullet ? bulletFont_ : 0);
+        appendWord(out, "pnindent", 0);
+        if (bullet) {
+            out += "{\\pntxtb ";
+            out += kBullet;
+            out += '}';
+        } else {
+            appendWord(out, "pnstart", l.start);
+            appendWord(out, wordOf(l.style));
+            if (!l.prefix.empty()) {
+                out += "{\\pntxtb ";
+                appendText(out, l.prefix, false);
+                out += '}';
+            }
+            if (!l.suffix.empty()) {
+                out += "{\\pntxta ";
+                appendText(out, l.suffix, false);
+                out += '}';
+            }
+        }
+        out += '}';
+    }
+    const ParagraphValues& v = p.values;
+    if (!wordOf(v.align).empty()) appendWord(out, wordOf(v.align));
+    if (v.left != 0) appendWord(out, "li", v.left);
+    if (v.right != 0) appendWord(out, "ri", v.right);
+    if (v.first != 0) appendWord(out, "fi", v.first);
+    if (v.before != 0) appendWord(out, "sb", v.before);
+    if (v.after != 0) appendWord(out, "sa", v.after);
+    if (v.line != 0) {
+        appendWord(out, "sl", v.line);
+        appendWord(out, "slmult", v.lineMultiple ? 1 : 0);
+    }
+    for (std::size_t i = 0; i < v.tabCount; ++i) {
+        if (!wordOf(v.tabs[i].kind).empty()) appendWord(out, wordOf(v.tabs[i].kind));
+        appendWord(out, "tx", v.tabs[i].twips);
+    }
+}
+
+void Writer::writeRun(std::string& out, const Item& item) const {
+    const RunKey& k = item.key;
+    // Korean text takes the font given after \dbch in some readers, the rest the one given by
+    // \f: both name the run's font.
+    out += '{';
+    if (item.kind == Item::Kind::Hidden) appendWord(out, "v");
+    appendWord(out, "f", k.font);
+    appendWord(out, "dbch");
+    appendWord(out, "af", k.font);
+    appendWord(out, "fs", k.halfPoints);
+    if (k.bold) appendWord(out, "b");
+    if (k.italic) appendWord(out, "i");
+    if (k.strike) appendWord(out, "strike");
+    if (k.underline) appendWord(out, "ul");
+    if (k.color > 0) appendWord(out, "cf", k.color);
+    if (k.background > 0) appendWord(out, "highlight", k.background);
+    if (k.vertical == Vertical::Super) appendWord(out, "super");
+    if (k.vertical == Vertical::Sub) appendWord(out, "sub");
+    if (k.raise > 0) appendWord(out, "up", k.raise);
+    if (k.raise < 0) appendWord(out, "dn", -k.raise);
+    out += ' ';
+    appendText(out, item.text, fonts_[k.font].korean);
+    out += '}';
+}
+
+// A picture as it came: its kind, the header values it had, and its data bytes.
+void Writer::writePicture(std::string& out, const Picture& p) {
+    out += "{\\pict";
+    appendWord(out, wordOf(p.kind));
+    if (const auto n = p.value(PictureValue::KindParameter)) appendNumber(out, *n);
+    for (int v = int(PictureValue::KindParameter) + 1; v < int(PictureValue::Count); ++v)
+        if (const auto n = p.value(PictureValue(v))) appendWord(out, wordOf(PictureValue(v)), *n);
+    out.reserve(out.size() + std::size_t(p.data.size()) * 2 + std::size_t(p.data.size()) / 32 + 8);
+    for (qsizetype i = 0; i < p.data.size(); ++i) {
+        if (i % kHexLine == 0) out += "\r\n";
+        platform::appendHexByte(static_cast<unsigned char>(p.data[i]), out);
+    }
+    out += '}';
+}
+
 } // namespace
+} // namespace rtf
 
 std::string writeRtf(const QTextDocument& doc) {
-    return Writer(doc).write();
+    return rtf::Writer(doc).write();
 }
 
 } // namespace notes

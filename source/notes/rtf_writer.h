@@ -6,11 +6,14 @@
 
 namespace notes {
 
-// Writes the document as RTF bytes: code page 949 text under a Korean font table, with the
-// seven formats of each run (font name, size, bold, italic, strikethrough, underline, colour).
-// A format the document leaves unset is written as the document's default font and size, and
-// an unset colour as the automatic colour. Sizes are kept to the half point. The same document
-// always gives the same bytes.
+// Writes the document as RTF bytes: code page 949 text under a Korean font table; each run
+// with its font name, size, bold, italic, strikethrough, underline, colour, highlight,
+// superscript or subscript and raise; hidden text as hidden text; each paragraph's alignment,
+// indents, spacing and tab stops; list items as the rich-edit control writes them (with their
+// marker in {\pntext}); pictures the page brought byte for byte as they came, and pictures
+// pasted while editing as PNG. A format the document leaves unset is written as the
+// document's default font and size, and an unset colour as the automatic colour. Sizes are
+// kept to the half point. The same document always gives the same bytes.
 std::string writeRtf(const QTextDocument& doc);
 
 } // namespace notes

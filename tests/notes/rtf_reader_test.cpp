@@ -1,5 +1,7 @@
 // The RTF reader: small pages against the text and formats they must give, and bad input.
 #include "notes/rtf_reader.h"
+
+#include "notes/rtf_builder.h"
 #include "rtf_support.h"
 
 #include <QTextDocument>
@@ -94,7 +96,12 @@ TEST(RtfReader, UnicodeEscapesAndTheirFallbacks) {
 TEST(RtfReader, SkipsWhatIsNotText) {
     check({
         {"unknown \\* destination", R"(\f0 a{\*\foo hidden {nested} more}b)", {{"ab", G()}}},
-        {"picture", R"(\f0 a{\pict\pngblip 89504e470d0a}b)", {{"ab", G()}}},
+        {"a picture of a kind that is not kept",
+         R"(\f0 a{\pict\macpict 89504e470d0a}b)",
+         {{"ab", G()}}},
+        {"the fallback picture for readers without pictures",
+         R"(\f0 a{\nonshppict{\pict\wmetafile8 0100}}b)",
+         {{"ab", G()}}},
         {"object with its result",
          R"(\f0 a{\object\objemb{\*\objdata 0102}{\result{\pict 00}}}b)",
          {{"ab", G()}}},
@@ -313,20 +320,34 @@ TEST(RtfReaderBadInput, FiftyMegabytePage) {
     }
 }
 
-// Past 100,000 paragraphs and 200,000 runs, a page costs the document no more: the rest of
-// the text is still shown, its paragraphs as line breaks, all in the last run's format.
+// Past the paragraph and run bounds a page costs the document no more, and all its text is
+// still shown: each kFoldedParagraphs further paragraphs as one (their ends as line breaks),
+// further text in the last run's format.
 TEST(RtfReaderBadInput, PastTheParagraphAndRunBoundsAllTextIsKept) {
+    using notes::rtf::kFoldedParagraphs;
+    using notes::rtf::kMaxParagraphs;
+    using notes::rtf::kMaxRuns;
+    const std::size_t paragraphs = kMaxParagraphs + 50'000;
     std::string rtf = page("\\f0 ");
     rtf.pop_back();
-    for (int i = 0; i < 150'000; ++i)
+    for (std::size_t i = 0; i < paragraphs; ++i)
         rtf += i % 2 ? "\\b a\\b0 b\\par " : "\\i c\\i0 d\\par ";
     rtf += "end}";
     QTextDocument doc;
     ASSERT_TRUE(notes::readRtf(rtf, doc));
-    EXPECT_EQ(doc.blockCount(), 100'000);
-    EXPECT_EQ(doc.characterCount(), 150'000 * 3 + 3 + 1);
+    EXPECT_EQ(std::size_t(doc.blockCount()),
+              kMaxParagraphs + (paragraphs - (kMaxParagraphs - 1)) / kFoldedParagraphs);
+    EXPECT_EQ(std::size_t(doc.characterCount()), paragraphs * 3 + 3 + 1);
+    // No paragraph holds more than kFoldedParagraphs lines.
+    int longest = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        longest = std::max(longest, int(b.text().count(QChar::LineSeparator)));
+    EXPECT_EQ(longest, int(kFoldedParagraphs) - 1);
+    EXPECT_EQ(doc.findBlockByNumber(int(kMaxParagraphs) - 2).text(), "cd");
+    EXPECT_EQ(doc.findBlockByNumber(int(kMaxParagraphs) - 1).text().size(),
+              qsizetype(kFoldedParagraphs * 3 - 1));
     const std::vector<Span> spans = spansOf(doc);
-    EXPECT_EQ(spans.size(), 200'000u);
+    EXPECT_EQ(spans.size(), kMaxRuns);
     EXPECT_EQ(spans[0], (Span{"c", G().i()}));
     EXPECT_EQ(spans[1], (Span{"d\n", G()}));
     EXPECT_EQ(spans[2], (Span{"a", G().b()}));

@@ -1,0 +1,170 @@
+#include "notes/rtf_builder.h"
+
+#include "platform/utf8.h"
+
+#include <QTextList>
+#include <algorithm>
+
+namespace notes::rtf {
+
+Builder::Builder(QTextDocument& doc, const FontTable& fonts, const ColorTable& colors)
+    : doc_(doc), cursor_(&doc), fonts_(fonts), colors_(colors),
+      defaultFamily_(doc.defaultFont().family()) {}
+
+void Builder::append(const RunKey& key, char32_t cp) {
+    const bool atBound = runs_ + 1 >= kMaxRuns;
+    if (key.hidden && atBound) return;
+    if (pendingBreaks_ > 0) {
+        prepareBreaks(key);
+        appendBreaks();
+    }
+    if (!runText_.empty() && !(key == runKey_)) {
+        // Past the bound text joins the run before it, unless that one is hidden.
+        if (atBound && !runKey_.hidden) {
+            platform::appendUtf8(cp, runText_);
+            return;
+        }
+        flushRun();
+    }
+    runKey_ = key;
+    platform::appendUtf8(cp, runText_);
+}
+
+void Builder::endParagraph(const ParagraphSpec& p, const RunKey& key) {
+    if (!folding()) apply(p, key);
+    ++pendingBreaks_;
+}
+
+void Builder::picture(const Picture& p, const RunKey& key) {
+    if (pictures_ >= kMaxPictures) return;
+    if (pendingBreaks_ > 0) {
+        prepareBreaks(key);
+        appendBreaks();
+    }
+    flushRun();
+    cursor_.insertText(QString(QChar::ObjectReplacementCharacter), keepPicture(doc_, p));
+    ++pictures_;
+}
+
+void Builder::finish(const ParagraphSpec& last, const RunKey& key) {
+    // The paragraph mark that ends the last paragraph does not open another one.
+    if (pendingBreaks_ > 0)
+        --pendingBreaks_;
+    else if (!folding())
+        apply(last, key);
+    if (pendingBreaks_ > 0) {
+        prepareBreaks(key);
+        appendBreaks();
+    }
+    flushRun();
+    if (pictures_ > 0) showKeptPictures(doc_);
+}
+
+// Gives the paragraph whose end the reader met (the cursor's block) its format, when it
+// differs from the one the block has.
+void Builder::apply(const ParagraphSpec& p, const RunKey& key) {
+    int level = 0;
+    OpenList* list = nullptr;
+    bool fresh = false;
+    if (!p.list) {
+        open_.fill({});
+    } else {
+        // An item ends the lists of the levels below its own and continues or starts its own.
+        level = std::clamp(p.list->level, 1, kMaxListLevel);
+        for (int l = level + 1; l <= kMaxListLevel; ++l)
+            open_[l] = {};
+        list = &open_[level];
+        if (list->object < 0 || !(list->values == *p.list) || list->source != p.listSource) {
+            *list = {*p.list, p.listSource, -1};
+            fresh = true;
+        }
+    }
+    Applied next{p.values, level, list ? list->object : -1};
+    if (!fresh && next == applied_) return;
+
+    if (pendingBreaks_ > 0) {
+        prepareBreaks(key);
+        appendBreaks();
+    }
+    flushRun();
+    QTextBlockFormat f = blockFormatOf(p.values, level, doc_.indentWidth());
+    if (fresh) {
+        cursor_.setBlockFormat(f);
+        list->object = cursor_.createList(listFormatOf(*p.list))->objectIndex();
+        next.listObject = list->object;
+    } else {
+        if (next.listObject >= 0) f.setObjectIndex(next.listObject);
+        cursor_.setBlockFormat(f);
+    }
+    applied_ = next;
+}
+
+// Paragraph ends go into the text of a shown run (one insertion for many paragraphs is much
+// faster than one each): into the run before them, or one in the formats of `key`.
+void Builder::prepareBreaks(const RunKey& key) {
+    if (!runText_.empty() && runKey_.hidden) flushRun();
+    if (runText_.empty()) {
+        runKey_ = key;
+        runKey_.hidden = false;
+    }
+}
+
+void Builder::appendBreaks() {
+    for (; pendingBreaks_ > 0; --pendingBreaks_) {
+        if (!folding()) {
+            platform::appendUtf8(0x2029, runText_);
+            ++paragraphs_;
+        } else if (++folded_ >= kFoldedParagraphs) {
+            platform::appendUtf8(0x2029, runText_);
+            folded_ = 0;
+        } else {
+            platform::appendUtf8(0x2028, runText_);
+        }
+    }
+}
+
+void Builder::flushRun() {
+    if (runText_.empty()) return;
+    if (runKey_.hidden) {
+        // Hidden text is one object in the text, which takes no room and carries the text.
+        RunKey shown = runKey_;
+        shown.hidden = false;
+        QTextCharFormat f = formatOf(shown);
+        f.setObjectType(kHiddenTextObject);
+        f.setProperty(kHiddenText, QString::fromStdString(runText_));
+        cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    } else {
+        cursor_.insertText(QString::fromStdString(runText_), formatOf(runKey_));
+    }
+    runText_.clear();
+    ++runs_;
+}
+
+const QTextCharFormat& Builder::formatOf(const RunKey& key) {
+    // Formats are kept for reuse: the document looks each one up by its hash, which a format
+    // computes once. A table that grew may have changed what a key means.
+    const unsigned tables = fonts_.generation() + colors_.generation();
+    if (tables != tablesSeen_) {
+        formats_.clear();
+        tablesSeen_ = tables;
+    }
+    for (const auto& [k, f] : formats_)
+        if (k == key) return f;
+    if (formats_.size() >= 64) formats_.clear();
+    CharValues v;
+    const Font* font = fonts_.find(key.font);
+    v.font = font && !font->name.empty() ? font->name : defaultFamily_.toStdString();
+    v.halfPoints = key.halfPoints;
+    v.bold = key.bold;
+    v.italic = key.italic;
+    v.underline = key.underline;
+    v.strike = key.strike;
+    v.color = colors_.find(key.color);
+    v.background = colors_.find(key.background);
+    v.vertical = key.vertical;
+    v.raise = key.raise;
+    formats_.emplace_back(key, charFormatOf(v));
+    return formats_.back().second;
+}
+
+} // namespace notes::rtf

@@ -1,0 +1,111 @@
+// The run and paragraph builder of the RTF reader: puts the text, pictures, hidden text and
+// paragraphs the reader finds into the document with as few insertions as it can, and bounds
+// what a page costs the document.
+#pragma once
+
+#include "notes/rtf_destinations.h"
+#include "notes/rtf_formats.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <array>
+#include <climits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace notes::rtf {
+
+// What a page may cost the document: every paragraph and every run of one format costs it a
+// few microseconds and a few hundred bytes, far more than its bytes cost the reader. Past
+// kMaxParagraphs paragraphs, each kFoldedParagraphs further paragraphs are shown as one, their
+// ends as line breaks, in the paragraph format before them; no text is lost and no paragraph
+// grows long. Past kMaxRuns runs further text takes the last run's format (and hidden text is
+// not kept); past kMaxPictures pictures further ones are not kept.
+inline constexpr std::size_t kMaxParagraphs = 250'000;
+inline constexpr std::size_t kFoldedParagraphs = 64;
+inline constexpr std::size_t kMaxRuns = 200'000;
+inline constexpr std::size_t kMaxPictures = 10'000;
+
+// The formats of a stretch of text, with font and colours as table numbers.
+struct RunKey {
+    int font = INT_MIN; // INT_MIN: a font the table does not have
+    int halfPoints = kDefaultHalfPoints;
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool hidden = false;
+    Vertical vertical = Vertical::Normal;
+    int raise = 0;
+    int color = -1;      // -1: the automatic colour
+    int background = -1; // -1: none
+    friend bool operator==(const RunKey&, const RunKey&) = default;
+};
+
+// A paragraph as the page gives it when it ends.
+struct ParagraphSpec {
+    ParagraphValues values;
+    std::optional<ListValues> list;
+    // Items of one list source (an \ls number; 0 for rich-edit lists) with the same list values
+    // belong to one list while no paragraph outside a list comes between them.
+    int listSource = 0;
+};
+
+class Builder {
+public:
+    Builder(QTextDocument& doc, const FontTable& fonts, const ColorTable& colors);
+
+    // A character of text (never a paragraph end) in the formats of `key`.
+    void append(const RunKey& key, char32_t cp);
+    // The end of a paragraph; `key` gives the formats of its paragraph mark.
+    void endParagraph(const ParagraphSpec& p, const RunKey& key);
+    void picture(const Picture& p, const RunKey& key);
+    // The end of the page; `last` is the paragraph still open.
+    void finish(const ParagraphSpec& last, const RunKey& key);
+
+private:
+    // The block format the cursor's block has, and the list it is an item of (-1: none).
+    struct Applied {
+        ParagraphValues values;
+        int level = 0;
+        int listObject = -1;
+        friend bool operator==(const Applied&, const Applied&) = default;
+    };
+    struct OpenList {
+        ListValues values;
+        int source = 0;
+        int object = -1; // the QTextList's object index; -1: not made yet
+    };
+
+    void apply(const ParagraphSpec& p, const RunKey& key);
+    void prepareBreaks(const RunKey& key);
+    void appendBreaks();
+    void flushRun();
+    const QTextCharFormat& formatOf(const RunKey& key);
+    bool folding() const { return paragraphs_ >= kMaxParagraphs; }
+
+    QTextDocument& doc_;
+    QTextCursor cursor_;
+    const FontTable& fonts_;
+    const ColorTable& colors_;
+    // Text in no font the page names is in the document's default font, said outright so that
+    // a page saved and read again comes back with the very same formats.
+    const QString defaultFamily_;
+
+    std::vector<std::pair<RunKey, QTextCharFormat>> formats_;
+    unsigned tablesSeen_ = ~0u;
+
+    // The run of text with one format not yet in the document.
+    RunKey runKey_;
+    std::string runText_;
+    std::size_t pendingBreaks_ = 0;
+    std::size_t paragraphs_ = 1; // in the document, with the one being read
+    std::size_t folded_ = 0;     // paragraphs shown as part of the one before, since the last
+    std::size_t runs_ = 0;       // in the document
+    std::size_t pictures_ = 0;
+
+    Applied applied_;
+    std::array<OpenList, kMaxListLevel + 1> open_{}; // by level; [0] unused
+};
+
+} // namespace notes::rtf
