@@ -6,6 +6,20 @@
 
 namespace notes {
 
+QFont pageFont() {
+    QFont f(QStringLiteral("돋움"));
+    f.setPointSizeF(9);
+    return f;
+}
+
+bool readPage(std::string_view bytes, QTextDocument& doc) {
+    if (readRtf(bytes, doc)) return true;
+    QString plain = QString::fromStdString(platform::decodeCp949(bytes));
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    doc.setPlainText(plain);
+    return false;
+}
+
 void Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
                 std::string_view 메뉴얼이름) {
     box.clear();

@@ -5,12 +5,21 @@
 #include "platform/rich_text_box.h"
 #include "store/paths.h"
 
+#include <QFont>
+#include <QTextDocument>
 #include <string_view>
 
 namespace notes {
 
 // The most of a page that is read; the rest of a larger file is not shown.
 inline constexpr std::size_t kMaxPageBytes = 64u << 20;
+
+// The font of text whose font a page leaves unset, as the notes box shows it: 돋움, 9 points.
+QFont pageFont();
+
+// Reads a page's bytes into the document as the box shows them: as RTF, or when the bytes are
+// not RTF, as code page 949 plain text (lines may end in CR LF). False for plain text.
+bool readPage(std::string_view bytes, QTextDocument& doc);
 
 // Shows the page of character 메뉴얼이름 in the box, or leaves the box empty when there is none
 // or it cannot be read. A file that is not RTF shows as plain text.

@@ -81,6 +81,11 @@ ListStyle listStyleOf(QTextListFormat::Style s) {
     }
 }
 
+// Where the first line of a paragraph starts, in twips from the left edge of the text.
+int tabOrigin(const ParagraphValues& p, bool inList) {
+    return p.left + (inList ? 0 : p.first);
+}
+
 } // namespace
 
 void ParagraphValues::addTab(TabStop t) {
@@ -134,10 +139,13 @@ QTextBlockFormat blockFormatOf(const ParagraphValues& p, int listLevel, double i
         f.setLineHeight(pixelsOf(p.line), QTextBlockFormat::MinimumHeight);
     }
     if (p.tabCount > 0) {
+        // A page measures tab stops from the left edge of the text, Qt from the start of the
+        // line: of the first line, where tabs mostly stand.
+        const int origin = tabOrigin(p, listLevel > 0);
         QList<QTextOption::Tab> tabs;
         for (std::size_t i = 0; i < p.tabCount; ++i) {
             const TabStop& t = p.tabs[i];
-            tabs.append(QTextOption::Tab(pixelsOf(t.twips), qtTabType(t.kind),
+            tabs.append(QTextOption::Tab(pixelsOf(t.twips - origin), qtTabType(t.kind),
                                          t.kind == TabKind::Decimal ? QChar(u'.') : QChar()));
         }
         f.setTabPositions(tabs);
@@ -184,8 +192,10 @@ ParagraphValues paragraphValuesOf(const QTextBlock& block) {
     default:
         break;
     }
+    const int origin = tabOrigin(p, list != nullptr);
     for (const QTextOption::Tab& t : f.tabPositions())
-        p.addTab({twipsOf(t.position), tabKindOf(t.type)});
+        p.addTab(
+            {clampTwips(static_cast<long long>(twipsOf(t.position)) + origin), tabKindOf(t.type)});
     return p;
 }
 

@@ -111,6 +111,9 @@ QImage wbitmapImage(const Picture& p) {
 
 QImage decodeRaster(const Picture& p) {
     if (p.kind == PictureKind::Wbitmap) return wbitmapImage(p);
+    // Data that is no such file at all is not handed to a decoder (which would complain).
+    if (p.kind == PictureKind::Png && !p.data.startsWith("\x89PNG")) return {};
+    if (p.kind == PictureKind::Jpeg && !p.data.startsWith("\xff\xd8")) return {};
     QByteArray bytes = p.kind == PictureKind::Dib ? bmpFileOf(p.data) : p.data;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -144,6 +147,30 @@ QImage placeholder(const Picture& p, const QString& what) {
     painter.setPen(QColor(90, 90, 90));
     painter.drawText(image.rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, what);
     return image;
+}
+
+// The size a PNG or JPEG file says it has, read from its header only (nothing for data that is
+// no such file).
+QSize headerSize(const Picture& p) {
+    const QByteArray& d = p.data;
+    if (p.kind == PictureKind::Png) {
+        if (d.size() < 24 || !d.startsWith("\x89PNG\r\n\x1a\n") || d.mid(12, 4) != "IHDR")
+            return {};
+        auto bigEndian = [&](qsizetype at) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v = v << 8 | static_cast<unsigned char>(d[at + i]);
+            return int(std::min<std::uint32_t>(v, 1u << 30));
+        };
+        return {bigEndian(16), bigEndian(20)};
+    }
+    if (p.kind == PictureKind::Jpeg && d.startsWith("\xff\xd8")) {
+        QByteArray bytes = d;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return QImageReader(&buffer, "jpeg").size();
+    }
+    return {};
 }
 
 QString hashOf(const Picture& p) {
@@ -206,11 +233,8 @@ QSize shownTwips(const Picture& p) {
             const int w = int(littleEndian(p.data, 4, core ? 2 : 4));
             const int h = int(littleEndian(p.data, core ? 6 : 8, core ? 2 : 4));
             own = QSize(std::abs(w), std::abs(h));
-        } else if (p.kind != PictureKind::Dib) {
-            QByteArray bytes = p.data;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            own = QImageReader(&buffer).size();
+        } else {
+            own = headerSize(p);
         }
     }
     auto side = [&](PictureValue goal, PictureValue pic, PictureValue scale, int ownPixels) {

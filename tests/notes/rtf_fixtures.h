@@ -1,6 +1,7 @@
 // The committed RTF pages and what they must read as.
 #pragma once
 
+#include "rtf_blocks.h"
 #include "rtf_support.h"
 
 #include <string>
@@ -45,6 +46,77 @@ inline std::vector<Span> libreOfficeSpans() {
         {"한x丂😀", fmt("바탕", 9).s().c(0, 128, 0)},
         {"\tq\u2028r\n\n", fmt("Arial", 12)},
         {"끝 end", fmt("굴림", 16).b().i().u().s().c(0, 0, 255)},
+    };
+}
+
+// A paragraph format: alignment, indents (left, right, first line) and spacing (before, after).
+inline notes::rtf::ParagraphValues pf(notes::rtf::Align align, int left = 0, int right = 0,
+                                      int first = 0, int before = 0, int after = 0) {
+    notes::rtf::ParagraphValues p;
+    p.align = align;
+    p.left = left;
+    p.right = right;
+    p.first = first;
+    p.before = before;
+    p.after = after;
+    return p;
+}
+
+// richedit_paragraphs.rtf: a page as the rich-edit control (Msftedit) writes paragraph formats,
+// both list kinds it makes, raised, lowered and highlighted text, hidden text, and a picture of
+// each kind it holds: PNG in {\*\shppict} with its {\nonshppict} metafile, JPEG as \bin data,
+// a DIB, a device-dependent bitmap, a metafile and an enhanced metafile.
+inline std::vector<Block> richEditParagraphBlocks() {
+    using notes::rtf::Align;
+    using notes::rtf::TabKind;
+    notes::rtf::ParagraphValues hanging = pf(Align::Justify, 1440, 720, -720, 120, 240);
+    hanging.line = 360;
+    hanging.lineMultiple = true;
+    notes::rtf::ParagraphValues tabs;
+    for (auto [twips, kind] : {std::pair{720, TabKind::Left},
+                               {2880, TabKind::Center},
+                               {5040, TabKind::Right},
+                               {6480, TabKind::Decimal}})
+        tabs.addTab({twips, kind});
+    notes::rtf::ParagraphValues exactly;
+    exactly.line = -300;
+    const notes::rtf::ParagraphValues item = pf(Align::Left, 360, 0, -360);
+    return {
+        para("가운데", pf(Align::Center)),
+        para("오른쪽", pf(Align::Right)),
+        para("내어쓰기 hanging", hanging),
+        para("a\tb\tc\t1.5", tabs),
+        para("exactly 15 points", exactly),
+        para("첫째", item, "bullet 1"),
+        para("둘째", item, "bullet 1"),
+        para("하나", item, "decimal 1"),
+        para("둘", item, "decimal 1"),
+        para("alpha", item, "lower-alpha 1"),
+        para("roman", item, "upper-roman 1"),
+        para("x2 H2O raised lowered 형광펜 back{v:숨은 hidden}shown"),
+        para("[png 360x240][jpeg 240x180][bmp 120x60][bmp 120x30][wmf 1440x720][emf 1440x1440]"),
+    };
+}
+
+// libreoffice_paragraphs.rtf is what LibreOffice 7.4 writes for libreoffice_paragraphs.fodt:
+// its lists come as \listtable, \ls and \ilvl with {\listtext} markers, nested ones
+// included; small.png and small.jpg are its pictures.
+inline std::vector<Block> libreOfficeParagraphBlocks() {
+    using notes::rtf::Align;
+    const notes::rtf::ParagraphValues item = pf(Align::Left, 720, 0, -360);
+    const notes::rtf::ParagraphValues nested = pf(Align::Left, 1440, 0, -360);
+    return {
+        para("가운데 centred", pf(Align::Center)),
+        para("오른쪽 right", pf(Align::Right)),
+        para("내어쓰기 a hanging indent", pf(Align::Justify, 1440, 720, -720, 144, 288)),
+        para("첫째 bullet", item, "bullet 1"),
+        para("nested 안", nested, "bullet 2"),
+        para("둘째 bullet", item, "bullet 1"),
+        para("하나 one", item, "decimal 1"),
+        para("둘 two", item, "decimal 1"),
+        para("가 nested", nested, "lower-alpha 2"),
+        para("x2 H2O 형광펜 marked"),
+        para("그림 [png 359x240] and [jpeg 480x360]"),
     };
 }
 

@@ -1,10 +1,12 @@
 // The RTF writer: the bytes it gives, and documents that come back from the reader unchanged.
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
+#include "rtf_fixtures.h"
 #include "rtf_support.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -174,6 +176,89 @@ TEST(RtfRoundTrip, DocumentsComeBackUnchanged) {
         // Written again, the page is the same bytes.
         EXPECT_EQ(notes::writeRtf(back), rtf);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string readAndWrite(const std::string& rtf) {
+    QTextDocument doc;
+    doc.setDefaultFont(QFont("굴림", 12));
+    EXPECT_TRUE(notes::readRtf(rtf, doc));
+    return notes::writeRtf(doc);
+}
+
+// Paragraph formats after \pard when they change; list items as the rich-edit control writes
+// them, each with its marker in {\pntext}; the character formats past the seven.
+TEST(RtfWriter, GoldenParagraphsListsAndCharacters) {
+    const std::string rtf = readAndWrite(
+        R"({\rtf1\ansi{\fonttbl{\f0\fcharset129 \'b1\'bc\'b8\'b2;}}{\colortbl;\red1\green2\blue3;})"
+        R"(\f0\qc a\par)"
+        R"(\pard{\*\pn\pnlvlblt}\li360\fi-360 b\par c\par)"
+        R"(\pard{\*\pn\pnlvlbody\pndec{\pntxtb (}{\pntxta )}}\li720\fi-360 d\par)"
+        R"(\pard{\*\pn\pnlvl2\pnlcrm}\li1440\fi-360 e\par)"
+        R"(\pard\qj\ri100\sb20\sa40\sl-300\tqr\tx1440\tx2000 {\super f}{\dn4 g}{\highlight1 h})"
+        R"({\v i}})");
+    const std::string run = R"(\dbch\af0\fs24 )";
+    EXPECT_EQ(rtf, R"({\rtf1\ansi\ansicpg949\deff0\deflang1033\deflangfe1042{\fonttbl)"
+                   R"({\f0\fnil\fcharset129 \'b1\'bc\'b8\'b2;}{\f1\fnil\fcharset2 Symbol;}})"
+                   "\r\n"
+                   R"({\colortbl ;\red1\green2\blue3;})"
+                   "\r\n"
+                   R"(\viewkind4\uc1\pard\qc{\f0)" +
+                       run +
+                       R"(a}\par)"
+                       "\r\n"
+                       R"(\pard{\pntext\f1 \'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb \'b7}})"
+                       R"(\li360\fi-360{\f0)" +
+                       run +
+                       R"(b}\par)"
+                       "\r\n"
+                       R"({\pntext\f1 \'b7\tab}{\f0)" +
+                       run +
+                       R"(c}\par)"
+                       "\r\n"
+                       R"(\pard{\pntext\f0 (1)\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec)"
+                       R"({\pntxtb (}{\pntxta )}}\li720\fi-360{\f0)" +
+                       run +
+                       R"(d}\par)"
+                       "\r\n"
+                       R"(\pard{\pntext\f0 i\tab}{\*\pn\pnlvl2\pnf0\pnindent0\pnstart1\pnlcrm})"
+                       R"(\li1440\fi-360{\f0)" +
+                       run +
+                       R"(e}\par)"
+                       "\r\n"
+                       R"(\pard\qj\ri100\sb20\sa40\sl-300\slmult0\tqr\tx1440\tx2000)"
+                       R"({\f0)" +
+                       R"(\dbch\af0\fs24\super f}{\f0\dbch\af0\fs24\dn4 g})"
+                       R"({\f0\dbch\af0\fs24\highlight1 h}{\v\f0)" +
+                       run +
+                       R"(i}\par)"
+                       "\r\n}\r\n")
+        << rtf;
+}
+
+// A learner's edits made with the box's own keys give pages the writer states as they look.
+TEST(RtfWriter, EditedListsAndParagraphs) {
+    QTextDocument doc;
+    doc.setDefaultFont(QFont("굴림", 12));
+    ASSERT_TRUE(notes::readRtf(R"({\rtf1{\*\pn\pnlvlblt}\li360\fi-360 a\par b\par c})", doc));
+    // The middle item taken out of its list keeps its place on the page.
+    const QTextBlock middle = doc.findBlockByNumber(1);
+    middle.textList()->remove(middle);
+    // Enter at the end of the last item makes another item.
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    end.insertBlock();
+    end.insertText("d");
+    QTextDocument back;
+    ASSERT_TRUE(notes::readRtf(notes::writeRtf(doc), back));
+    const notes::rtf::ParagraphValues item = pf(notes::rtf::Align::Left, 360, 0, -360);
+    EXPECT_EQ(blocksOf(back),
+              (std::vector<Block>{para("a", item, "bullet 1"),
+                                  para("b", pf(notes::rtf::Align::Left, 360)),
+                                  para("c", item, "bullet 1"), para("d", item, "bullet 1")}));
 }
 
 } // namespace

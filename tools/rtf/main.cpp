@@ -1,14 +1,29 @@
-// tarvik-rtf --text FILE | --json FILE
+// tarvik-rtf --text FILE | --json FILE | --blocks FILE | --roundtrip IN OUT
 //
 // Prints a notes page as the program's RTF reader sees it. --text prints the plain text, one
 // line feed after each paragraph (line breaks inside a paragraph are line feeds too), tabs as
 // tabs, in UTF-8. --json prints a JSON array of runs of equal format:
 //   {"text", "font", "size_pt", "bold", "italic", "underline", "strike", "color"}
 // where color is [r, g, b] or null for the automatic colour, and a paragraph's end is a "\n"
-// in the text of the run before it. Damaged RTF prints what could be read; the exit status is
-// 1 only when the file cannot be read at all or is not RTF, and 2 for a wrong command line.
+// in the text of the run before it. --blocks prints a JSON array of paragraphs:
+//   {"align", "indent_left", "indent_right", "indent_first", "space_before", "space_after",
+//    "list": null | {"style", "level"}, "items": [...]}
+// with lengths in twips, each item a run of text
+//   {"text", "font", "size_pt", "bold", "italic", "underline", "strike", "color",
+//    "background", "vertical"}
+// or a picture {"picture": {"format", "width_twips", "height_twips", "sha256"}}; hidden text
+// is not printed, as the box does not show it. Neither pictures nor hidden text are in the
+// output of --text and --json.
+//
+// --roundtrip reads IN as the program opens a notes page and writes OUT as the program saves
+// it. Damaged RTF prints what could be read; the exit status is 1 only when a file cannot be
+// read at all or is not RTF (for --roundtrip: cannot be written), and 2 for a wrong command
+// line.
+#include "blocks.h"
+#include "json.h"
 #include "notes/pages.h"
 #include "notes/rtf_reader.h"
+#include "notes/rtf_writer.h"
 #include "platform/files.h"
 
 #include <QGuiApplication>
@@ -60,48 +75,19 @@ std::vector<Run> runsOf(const QTextDocument& doc) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid()) continue;
+            // Pictures and hidden text are objects, not text.
+            QString text = frag.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty()) continue;
             const Format f = formatOf(frag.charFormat());
             if (!runs.empty() && runs.back().format == f)
-                runs.back().text += frag.text();
+                runs.back().text += text;
             else
-                runs.push_back({f, frag.text()});
+                runs.push_back({f, text});
         }
     }
     if (!doc.isEmpty() && !runs.empty()) runs.back().text += u'\n';
     return runs;
-}
-
-void appendJsonString(std::string& out, const std::string& utf8) {
-    out += '"';
-    for (const char ch : utf8) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
 }
 
 std::string json(const QTextDocument& doc) {
@@ -112,17 +98,11 @@ std::string json(const QTextDocument& doc) {
         first = false;
         // U+2028 (a line break inside a paragraph) is written escaped, so that the output
         // stays one run per line for any JSON reader.
-        std::string text = r.text.toStdString();
         out += "{\"text\": ";
-        std::string escaped;
-        appendJsonString(escaped, text);
-        for (std::size_t p = escaped.find("\xE2\x80\xA8"); p != std::string::npos;
-             p = escaped.find("\xE2\x80\xA8", p))
-            escaped.replace(p, 3, "\\u2028");
-        out += escaped;
+        rtf_tool::appendJsonString(out, r.text.toStdString());
         out += ", \"font\": ";
         if (r.format.font)
-            appendJsonString(out, *r.format.font);
+            rtf_tool::appendJsonString(out, *r.format.font);
         else
             out += "null";
         out += ", \"size_pt\": ";
@@ -162,6 +142,7 @@ std::string plainText(const QTextDocument& doc) {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         QString t = b.text();
         t.replace(QChar::LineSeparator, u'\n');
+        t.remove(QChar::ObjectReplacementCharacter);
         text += t;
         text += u'\n';
     }
@@ -169,16 +150,35 @@ std::string plainText(const QTextDocument& doc) {
 }
 
 int usage() {
-    std::fputs("usage: tarvik-rtf --text FILE\n       tarvik-rtf --json FILE\n", stderr);
+    std::fputs("usage: tarvik-rtf --text FILE\n"
+               "       tarvik-rtf --json FILE\n"
+               "       tarvik-rtf --blocks FILE\n"
+               "       tarvik-rtf --roundtrip IN OUT\n",
+               stderr);
     return 2;
+}
+
+// Reads IN as the program opens a page (RTF, or else plain text) into a document of the notes
+// box's font, and writes it to OUT as the program saves a page.
+int roundTrip(const std::string& bytes, const char* out) {
+    QTextDocument doc;
+    doc.setDefaultFont(notes::pageFont());
+    notes::readPage(bytes, doc);
+    const platform::WriteResult saved = platform::writeFileAtomically(out, notes::writeRtf(doc));
+    if (!saved.ok) {
+        std::fprintf(stderr, "tarvik-rtf: %s\n", saved.error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc < 3) return usage();
     const std::string_view mode = argv[1];
-    if (mode != "--text" && mode != "--json") return usage();
+    const bool known = mode == "--text" || mode == "--json" || mode == "--blocks";
+    if (!(known && argc == 3) && !(mode == "--roundtrip" && argc == 4)) return usage();
     const char* path = argv[2];
 
     const std::optional<std::string> bytes = platform::readFile(path, notes::kMaxPageBytes);
@@ -190,13 +190,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    if (mode == "--roundtrip") return roundTrip(*bytes, argv[3]);
 
     QTextDocument doc;
+    // The page as the notes box holds it, for the paragraph view.
+    if (mode == "--blocks") doc.setDefaultFont(notes::pageFont());
     if (!notes::readRtf(*bytes, doc)) {
         std::fprintf(stderr, "tarvik-rtf: %s is not an RTF file\n", path);
         return 1;
     }
-    const std::string out = mode == "--text" ? plainText(doc) : json(doc);
+    const std::string out = mode == "--text"   ? plainText(doc)
+                            : mode == "--json" ? json(doc)
+                                               : rtf_tool::blocksJson(doc);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
