@@ -285,6 +285,43 @@ std::string_view wordOf(PictureValue v) {
     return words[std::size_t(v)];
 }
 
+std::optional<ListStyle> styleOfNfc(int nfc) {
+    switch (nfc) {
+    case 1:
+        return ListStyle::UpperRoman;
+    case 2:
+        return ListStyle::LowerRoman;
+    case 3:
+        return ListStyle::UpperAlpha;
+    case 4:
+        return ListStyle::LowerAlpha;
+    case 23:
+        return ListStyle::Bullet;
+    case 255:
+        return std::nullopt;
+    default:
+        return ListStyle::Decimal;
+    }
+}
+
+int nfcOf(ListStyle s) {
+    switch (s) {
+    case ListStyle::UpperRoman:
+        return 1;
+    case ListStyle::LowerRoman:
+        return 2;
+    case ListStyle::UpperAlpha:
+        return 3;
+    case ListStyle::LowerAlpha:
+        return 4;
+    case ListStyle::Bullet:
+        return 23;
+    case ListStyle::Decimal:
+        break;
+    }
+    return 0;
+}
+
 const Keyword* findKeyword(std::string_view word) {
     static const std::unordered_map<std::string_view, Keyword> table = makeTable();
     const auto it = table.find(word);

@@ -5,6 +5,7 @@
 #include "notes/rtf_pictures.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace notes::rtf {
@@ -116,5 +117,10 @@ std::string_view wordOf(TabKind t);      // \tqr; empty for a left tab
 std::string_view wordOf(ListStyle s);    // \pndec; empty for bullets
 std::string_view wordOf(PictureKind k);  // \pngblip
 std::string_view wordOf(PictureValue v); // \picwgoal; empty for KindParameter
+
+// \levelnfcN: how a level of a list table numbers its items; none for a level without a
+// marker (255). Numbering the program does not show apart is decimal.
+std::optional<ListStyle> styleOfNfc(int nfc);
+int nfcOf(ListStyle s);
 
 } // namespace notes::rtf

@@ -13,26 +13,6 @@ constexpr std::size_t kMaxLists = 1000;
 constexpr std::size_t kMaxLevelText = 64;
 constexpr std::size_t kMaxNumberText = 32;
 
-// \levelnfc: how a level numbers its items.
-std::optional<ListStyle> styleOfNfc(int nfc) {
-    switch (nfc) {
-    case 1:
-        return ListStyle::UpperRoman;
-    case 2:
-        return ListStyle::LowerRoman;
-    case 3:
-        return ListStyle::UpperAlpha;
-    case 4:
-        return ListStyle::LowerAlpha;
-    case 23:
-        return ListStyle::Bullet;
-    case 255:
-        return std::nullopt; // no marker at all
-    default:
-        return ListStyle::Decimal;
-    }
-}
-
 std::string utf8Of(std::u32string_view s) {
     std::string out;
     for (char32_t c : s)

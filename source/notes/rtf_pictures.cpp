@@ -242,7 +242,7 @@ QSize shownTwips(const Picture& p) {
         if (p.value(goal) > 0)
             t = *p.value(goal);
         else if (p.value(pic) > 0)
-            t = p.isMetafile() ? *p.value(pic) * 1440ll / 2540 : *p.value(pic) * 15ll;
+            t = p.isMetafile() ? (*p.value(pic) * 1440ll + 1270) / 2540 : *p.value(pic) * 15ll;
         else if (ownPixels > 0)
             t = ownPixels * 15ll;
         else

@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QTextFragment>
 #include <QTextList>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -50,6 +51,7 @@ struct Item {
 struct Paragraph {
     ParagraphValues values;
     std::optional<ListValues> list;
+    int ls = 0;         // the list's number in the list tables
     std::string marker; // the item's number as the box shows it, for {\pntext}
     std::vector<Item> items;
 };
@@ -96,6 +98,7 @@ private:
     RunKey keyOf(const QTextCharFormat& f);
     Paragraph paragraphOf(const QTextBlock& block);
     void writeTables(std::string& out) const;
+    void writeListTables(std::string& out) const;
     void writeParagraphStart(std::string& out, const Paragraph& p, bool changed) const;
     void writeRun(std::string& out, const Item& item) const;
     static void writePicture(std::string& out, const Picture& p);
@@ -107,6 +110,12 @@ private:
     std::map<std::string, int> fontIndexes_;
     std::vector<platform::Rgb> colors_;
     std::map<int, int> colorIndexes_;
+    // The lists of the list tables, each once, and the document's lists (in the order their
+    // first items come, each numbered apart: its \ls is its place plus one) with the place of
+    // theirs among them.
+    std::vector<ListValues> lists_;
+    std::vector<int> overrides_;
+    std::map<const QTextList*, int> listIndexes_;
 };
 
 RunKey Writer::keyOf(const QTextCharFormat& f) {
@@ -133,8 +142,17 @@ Paragraph Writer::paragraphOf(const QTextBlock& block) {
         bulletFont_ = fontIndex(std::string(kBulletFont));
         fonts_[bulletFont_].symbol = true;
     }
-    if (p.list && p.list->style != ListStyle::Bullet)
-        p.marker = block.textList()->itemText(block).toStdString();
+    if (p.list) {
+        const QTextList* list = block.textList();
+        const auto [it, added] = listIndexes_.emplace(list, int(overrides_.size()) + 1);
+        if (added) {
+            const auto known = std::find(lists_.begin(), lists_.end(), *p.list);
+            overrides_.push_back(int(known - lists_.begin()));
+            if (known == lists_.end()) lists_.push_back(*p.list);
+        }
+        p.ls = it->second;
+        if (p.list->style != ListStyle::Bullet) p.marker = list->itemText(block).toStdString();
+    }
     // Fragments of equal formats are joined.
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
@@ -184,8 +202,8 @@ std::string Writer::write() {
     out += "\\viewkind4\\uc1";
     const Paragraph* previous = nullptr;
     for (const Paragraph& p : paragraphs) {
-        const bool changed =
-            !previous || !(p.values == previous->values) || p.list != previous->list;
+        const bool changed = !previous || !(p.values == previous->values) ||
+                             p.list != previous->list || p.ls != previous->ls;
         writeParagraphStart(out, p, changed);
         for (const Item& item : p.items) {
             if (item.kind == Item::Kind::Picture)
@@ -213,15 +231,17 @@ void Writer::writeTables(std::string& out) const {
         out += ";}";
     }
     out += "}\r\n";
-    if (colors_.empty()) return;
-    out += "{\\colortbl ;";
-    for (const platform::Rgb& c : colors_) {
-        appendWord(out, "red", c.r);
-        appendWord(out, "green", c.g);
-        appendWord(out, "blue", c.b);
-        out += ';';
+    if (!colors_.empty()) {
+        out += "{\\colortbl ;";
+        for (const platform::Rgb& c : colors_) {
+            appendWord(out, "red", c.r);
+            appendWord(out, "green", c.g);
+            appendWord(out, "blue", c.b);
+            out += ';';
+        }
+        out += "}\r\n";
     }
-    out += "}\r\n";
+    writeListTables(out);
 }
 
 // A paragraph whose format differs from the one before states it anew after \pard; every list
@@ -243,11 +263,10 @@ void Writer::writeParagraphStart(std::string& out, const Paragraph& p, bool chan
     if (p.list) {
         const ListValues& l = *p.list;
         const bool bullet = l.style == ListStyle::Bullet;
+        // The rich-edit control knows one level: the paragraph's indent shows the nesting, the
+        // list tables give it to the readers that know more.
         out += "{\\*\\pn";
-        if (l.level > 1)
-            appendWord(out, "pnlvl", l.level);
-        else
-            appendWord(out, bullet ? "pnlvlblt" : "pnlvlbody");
+        appendWord(out, bullet ? "pnlvlblt" : "pnlvlbody");
         appendWord(out, "pnf", bullet ? bulletFont_ : 0);
         appendWord(out, "pnindent", 0);
         if (bullet) {
@@ -270,6 +289,10 @@ void Writer::writeParagraphStart(std::string& out, const Paragraph& p, bool chan
         }
         out += '}';
     }
+    if (p.list) {
+        appendWord(out, "ls", p.ls);
+        appendWord(out, "ilvl", p.list->level - 1);
+    }
     const ParagraphValues& v = p.values;
     if (!wordOf(v.align).empty()) appendWord(out, wordOf(v.align));
     if (v.left != 0) appendWord(out, "li", v.left);
@@ -285,6 +308,60 @@ void Writer::writeParagraphStart(std::string& out, const Paragraph& p, bool chan
         if (!wordOf(v.tabs[i].kind).empty()) appendWord(out, wordOf(v.tabs[i].kind));
         appendWord(out, "tx", v.tabs[i].twips);
     }
+}
+
+// Lists as LibreOffice and Word read them (\listtable, \listoverridetable, and \ls with \ilvl
+// on each item): one list of nine levels for each list of the document, its own level as the
+// document has it. A number's place in \leveltext is \'0N for level N + 1.
+void Writer::writeListTables(std::string& out) const {
+    if (lists_.empty()) return;
+    out += "{\\*\\listtable";
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        const ListValues& l = lists_[i];
+        out += "{\\list";
+        appendWord(out, "listtemplateid", long(i + 1));
+        for (int level = 1; level <= kMaxListLevel; ++level) {
+            ListValues shown;
+            shown.style = ListStyle::Decimal;
+            if (level == l.level) shown = l;
+            out += "{\\listlevel";
+            appendWord(out, "levelnfc", nfcOf(shown.style));
+            appendWord(out, "leveljc", 0);
+            appendWord(out, "levelstartat", shown.start);
+            appendWord(out, "levelfollow", 0);
+            out += "{\\leveltext";
+            if (shown.style == ListStyle::Bullet) {
+                out += "\\'01\\u8226 ?;}{\\levelnumbers;}";
+            } else {
+                const auto length = [](const std::string& t) {
+                    std::size_t n = 0;
+                    for (const char c : t)
+                        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                    return n;
+                };
+                const std::size_t before = length(shown.prefix);
+                appendHexEscape(out, static_cast<unsigned char>(before + 1 + length(shown.suffix)));
+                appendFontName(out, shown.prefix, false);
+                appendHexEscape(out, static_cast<unsigned char>(level - 1));
+                appendFontName(out, shown.suffix, false);
+                out += ";}{\\levelnumbers";
+                appendHexEscape(out, static_cast<unsigned char>(before + 1));
+                out += ";}";
+            }
+            out += '}';
+        }
+        appendWord(out, "listid", long(i + 1));
+        out += '}';
+    }
+    out += "}{\\*\\listoverridetable";
+    for (std::size_t i = 0; i < overrides_.size(); ++i) {
+        out += "{\\listoverride";
+        appendWord(out, "listid", long(overrides_[i] + 1));
+        appendWord(out, "listoverridecount", 0);
+        appendWord(out, "ls", long(i + 1));
+        out += '}';
+    }
+    out += "}\r\n";
 }
 
 void Writer::writeRun(std::string& out, const Item& item) const {

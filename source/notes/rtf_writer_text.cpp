@@ -8,11 +8,6 @@
 namespace notes::rtf {
 namespace {
 
-void appendHexEscape(std::string& out, unsigned char b) {
-    out += "\\'";
-    platform::appendHexByte(b, out);
-}
-
 // \uN with a '?' for readers that do not know it; N is a signed 16-bit value and a character
 // beyond the first plane is written as its two UTF-16 halves.
 void appendUnicode(std::string& out, char32_t cp) {
@@ -53,6 +48,11 @@ void appendWide(std::string& out, std::string_view utf8, bool korean) {
 }
 
 } // namespace
+
+void appendHexEscape(std::string& out, unsigned char b) {
+    out += "\\'";
+    platform::appendHexByte(b, out);
+}
 
 void appendNumber(std::string& out, long value) {
     out += std::to_string(value);

@@ -9,6 +9,9 @@ namespace notes::rtf {
 
 void appendNumber(std::string& out, long value);
 
+// A byte as \'hh.
+void appendHexEscape(std::string& out, unsigned char b);
+
 // Writes text: ASCII as it is (with \, { and } escaped), tabs and line breaks (U+2028) as
 // control words, other characters as code page 949 bytes (\'hh) where the font is Korean and
 // the characters have such bytes, otherwise as \uN with a '?' for readers that do not know it.

@@ -3,8 +3,10 @@
 //
 // LibreOffice runs headless (soffice --convert-to) with a profile of its own in a temporary
 // folder, so that runs beside each other do not share one.
+#include "flat_odf.h"
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
+#include "rtf_blocks.h"
 #include "rtf_fixtures.h"
 #include "support/fixtures.h"
 
@@ -57,175 +59,6 @@ std::filesystem::path convert(const std::filesystem::path& input, const QString&
         return {};
     }
     return out;
-}
-
-// ---- A flat ODF text document, read far enough to give each character's seven formats.
-
-using Props = std::map<QString, QString>;
-
-class FlatOdf {
-public:
-    explicit FlatOdf(const QByteArray& xml) { parse(xml); }
-
-    // The document as spans, paragraph ends as "\n" at the end of the span before them.
-    std::vector<Span> spans() const;
-    QString error;
-
-private:
-    struct Style {
-        QString parent;
-        Props props;
-    };
-    struct Piece {
-        QString text;
-        Props props;
-    };
-
-    void parse(const QByteArray& xml);
-    Props resolve(const QString& family, const QString& name, int depth = 0) const;
-    Fmt formatOf(const Props& p, bool asian) const;
-
-    std::map<QString, QString> fontFamilies_; // font face name -> family
-    std::map<QString, Style> styles_;         // "family/name" -> style
-    Props defaults_;                          // the default paragraph style's text properties
-    std::vector<std::vector<Piece>> paragraphs_;
-};
-
-void FlatOdf::parse(const QByteArray& xml) {
-    QXmlStreamReader r(xml);
-    QString styleKey;                // the style whose properties are being read
-    bool inDefault = false;          // in the default paragraph style
-    std::vector<QString> spanStyles; // open spans in the body
-    QString paragraphStyle;
-    bool inParagraph = false;
-    auto attr = [&](const char* name) { return r.attributes().value(name).toString(); };
-    auto add = [&](const QString& text) {
-        Props p = defaults_;
-        for (const auto& [k, v] : resolve("paragraph", paragraphStyle))
-            p[k] = v;
-        for (const QString& s : spanStyles)
-            for (const auto& [k, v] : resolve("text", s))
-                p[k] = v;
-        paragraphs_.back().push_back({text, p});
-    };
-    while (!r.atEnd()) {
-        r.readNext();
-        const QString name = r.qualifiedName().toString();
-        if (r.isStartElement()) {
-            if (name == "style:font-face") {
-                QString family = attr("svg:font-family");
-                if (family.size() >= 2 && family.startsWith('\'') && family.endsWith('\''))
-                    family = family.mid(1, family.size() - 2);
-                fontFamilies_[attr("style:name")] = family;
-            } else if (name == "style:default-style") {
-                inDefault = attr("style:family") == "paragraph";
-            } else if (name == "style:style") {
-                styleKey = attr("style:family") + "/" + attr("style:name");
-                styles_[styleKey].parent = attr("style:parent-style-name");
-            } else if (name == "style:text-properties") {
-                Props& target = inDefault ? defaults_ : styles_[styleKey].props;
-                if (inDefault || !styleKey.isEmpty())
-                    for (const auto& a : r.attributes())
-                        target[a.qualifiedName().toString()] = a.value().toString();
-            } else if (name == "text:p" || name == "text:h") {
-                inParagraph = true;
-                paragraphStyle = attr("text:style-name");
-                paragraphs_.emplace_back();
-            } else if (inParagraph && name == "text:span") {
-                spanStyles.push_back(attr("text:style-name"));
-            } else if (inParagraph && name == "text:tab") {
-                add("\t");
-            } else if (inParagraph && name == "text:line-break") {
-                add(QString(QChar::LineSeparator));
-            } else if (inParagraph && name == "text:s") {
-                const int n = attr("text:c").isEmpty() ? 1 : attr("text:c").toInt();
-                add(QString(n, u' '));
-            }
-        } else if (r.isEndElement()) {
-            if (name == "style:default-style")
-                inDefault = false;
-            else if (name == "style:style")
-                styleKey.clear();
-            else if (name == "text:p" || name == "text:h")
-                inParagraph = false;
-            else if (inParagraph && name == "text:span")
-                spanStyles.pop_back();
-        } else if (r.isCharacters() && inParagraph) {
-            add(r.text().toString());
-        }
-    }
-    if (r.hasError()) error = r.errorString();
-}
-
-Props FlatOdf::resolve(const QString& family, const QString& name, int depth) const {
-    const auto it = styles_.find(family + "/" + name);
-    if (name.isEmpty() || it == styles_.end() || depth > 20) return {};
-    Props p = resolve(family, it->second.parent, depth + 1);
-    for (const auto& [k, v] : it->second.props)
-        p[k] = v;
-    return p;
-}
-
-Fmt FlatOdf::formatOf(const Props& p, bool asian) const {
-    auto get = [&](const char* western, const char* korean) {
-        const auto it = p.find(asian ? korean : western);
-        return it == p.end() ? QString() : it->second;
-    };
-    Fmt f;
-    const QString face = get("style:font-name", "style:font-name-asian");
-    const auto family = fontFamilies_.find(face);
-    f.font = (family == fontFamilies_.end() ? face : family->second).toStdString();
-    QString size = get("fo:font-size", "style:font-size-asian");
-    if (size.endsWith("pt")) f.size = size.chopped(2).toDouble();
-    const QString weight = get("fo:font-weight", "style:font-weight-asian");
-    f.bold = weight == "bold" || weight.toInt() >= 600;
-    f.italic = get("fo:font-style", "style:font-style-asian") == "italic";
-    const auto underline = p.find("style:text-underline-style");
-    f.underline = underline != p.end() && underline->second != "none";
-    const auto strike = p.find("style:text-line-through-style");
-    f.strike = strike != p.end() && strike->second != "none";
-    const auto color = p.find("fo:color");
-    if (color != p.end() && color->second.size() == 7) {
-        const QColor c(color->second);
-        f.color = Rgb{c.red(), c.green(), c.blue()};
-    }
-    return f;
-}
-
-bool isKorean(char32_t c) {
-    return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3400 && c <= 0x9FFF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x1100 && c <= 0x11FF);
-}
-bool isLatinLetter(char32_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F);
-}
-
-std::vector<Span> FlatOdf::spans() const {
-    std::vector<Span> spans;
-    for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
-        if (i > 0) {
-            if (spans.empty()) spans.push_back({"", {}});
-            spans.back().text += "\n";
-        }
-        // Spaces, digits, symbols and emoji take the formats of the text before them, as
-        // LibreOffice lays them out.
-        bool asian = false;
-        for (const Piece& piece : paragraphs_[i]) {
-            for (const char32_t c : piece.text.toUcs4()) {
-                if (isKorean(c))
-                    asian = true;
-                else if (isLatinLetter(c))
-                    asian = false;
-                const Fmt f = formatOf(piece.props, asian);
-                const std::string text = QString::fromUcs4(&c, 1).toStdString();
-                if (!spans.empty() && spans.back().format == f)
-                    spans.back().text += text;
-                else
-                    spans.push_back({text, f});
-            }
-        }
-    }
-    return spans;
 }
 
 // ---- The tests.
@@ -293,6 +126,128 @@ TEST_F(LibreOffice, WritesPagesThatReadWithTheirTextAndFormats) {
     QFile f(QString::fromStdString(fodt.string()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(FlatOdf(f.readAll()).spans(), libreOfficeSpans());
+}
+
+// ---- Paragraphs, lists, superscript, highlight and pictures.
+
+FlatOdf readFlatOdf(const std::filesystem::path& fodt) {
+    QFile f(QString::fromStdString(fodt.string()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fodt;
+    FlatOdf odf(f.readAll());
+    EXPECT_TRUE(odf.error.isEmpty()) << odf.error.toStdString();
+    return odf;
+}
+
+QByteArray fixtureData(const char* name) {
+    const auto bytes = platform::readFile(fixturePath(name));
+    EXPECT_TRUE(bytes) << name;
+    return QByteArray::fromStdString(bytes.value_or(""));
+}
+
+std::string prop(const OdfParagraph& p, const char* name) {
+    const auto it = p.props.find(name);
+    return it == p.props.end() ? std::string() : it->second.toStdString();
+}
+
+int length(const OdfParagraph& p, const char* name) {
+    return twipsOfLength(QString::fromStdString(prop(p, name)));
+}
+
+TEST_F(LibreOffice, OpensOurParagraphsListsAndPictures) {
+    const QByteArray png = fixtureData("small.png"), jpeg = fixtureData("small.jpg");
+    const std::string rtf =
+        R"({\rtf1\ansi\ansicpg949{\fonttbl{\f0\fcharset129 \'b1\'bc\'b8\'b2;}})"
+        R"({\colortbl;\red255\green255\blue0;}\f0\fs20\qc \'b0\'a1\par\pard\qr right\par)"
+        R"(\pard\qj\li1440\ri720\fi-720\sb120\sa240 hanging\par)"
+        R"(\pard{\*\pn\pnlvlblt}\li360\fi-360 bullet one\par bullet two\par)"
+        R"(\pard{\*\pn\pnlvlbody\pndec{\pntxta .}}\li360\fi-360 number one\par number two\par)"
+        R"(\pard x{\super 2} {\highlight1 marked}\par)"
+        R"({\pict\pngblip\picw24\pich16\picwgoal360\pichgoal240 )" +
+        png.toHex().toStdString() + R"(}{\pict\jpegblip\picw32\pich24\picwgoal480\pichgoal360 )" +
+        jpeg.toHex().toStdString() + "}}";
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(rtf, doc));
+    const auto page = dir / "page.rtf";
+    testing_support::writeBytes(page, notes::writeRtf(doc));
+    const auto fodt = convert(page, "fodt", dir.path(), profile());
+    ASSERT_FALSE(fodt.empty());
+    const std::vector<OdfParagraph> p = readFlatOdf(fodt).paragraphs();
+    ASSERT_EQ(p.size(), 9u);
+
+    EXPECT_EQ(prop(p[0], "fo:text-align"), "center");
+    EXPECT_EQ(prop(p[1], "fo:text-align"), "end");
+    EXPECT_EQ(prop(p[2], "fo:text-align"), "justify");
+    EXPECT_EQ(length(p[2], "fo:margin-left"), 1440);
+    EXPECT_EQ(length(p[2], "fo:margin-right"), 720);
+    EXPECT_EQ(length(p[2], "fo:text-indent"), -720);
+    EXPECT_EQ(length(p[2], "fo:margin-top"), 120);
+    EXPECT_EQ(length(p[2], "fo:margin-bottom"), 240);
+    for (int i : {3, 4}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[i].list, "bullet");
+        EXPECT_EQ(p[i].level, 1);
+        EXPECT_EQ(length(p[i], "fo:margin-left"), 360);
+        EXPECT_EQ(length(p[i], "fo:text-indent"), -360);
+    }
+    for (int i : {5, 6}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[i].list, "1");
+        EXPECT_EQ(p[i].level, 1);
+    }
+    EXPECT_EQ(p[7].runs, (std::vector<OdfParagraph::Run>{{"x", "normal", ""},
+                                                         {"2", "super", ""},
+                                                         {" ", "normal", ""},
+                                                         {"marked", "normal", "#ffff00"}}));
+    ASSERT_EQ(p[8].pictures.size(), 2u);
+    EXPECT_EQ(p[8].pictures[0].mimeType, "image/png");
+    EXPECT_EQ(p[8].pictures[0].data, png);
+    EXPECT_NEAR(p[8].pictures[0].widthTwips, 360, 2);
+    EXPECT_NEAR(p[8].pictures[0].heightTwips, 240, 2);
+    EXPECT_EQ(p[8].pictures[1].mimeType, "image/jpeg");
+    EXPECT_EQ(p[8].pictures[1].data, jpeg);
+    EXPECT_NEAR(p[8].pictures[1].widthTwips, 480, 2);
+}
+
+TEST_F(LibreOffice, WritesParagraphsListsAndPicturesThatReadRight) {
+    const auto source = dir / "libreoffice_paragraphs.fodt";
+    std::filesystem::copy_file(fixturePath("libreoffice_paragraphs.fodt"), source);
+    const auto rtf = convert(source, "rtf", dir / "out", profile());
+    ASSERT_FALSE(rtf.empty());
+    const auto bytes = platform::readFile(rtf);
+    ASSERT_TRUE(bytes);
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(*bytes, doc));
+    EXPECT_EQ(blocksOf(doc), libreOfficeParagraphBlocks());
+    const std::vector<notes::rtf::Picture> pictures = picturesOf(doc);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].data, fixtureData("small.png"));
+    EXPECT_EQ(pictures[1].data, fixtureData("small.jpg"));
+
+    // The page we save from it opens in LibreOffice with the lists, alignment, positions,
+    // highlight and pictures LibreOffice's own document has.
+    const auto saved = dir / "saved.rtf";
+    testing_support::writeBytes(saved, notes::writeRtf(doc));
+    const auto fodt = convert(saved, "fodt", dir / "out", profile());
+    ASSERT_FALSE(fodt.empty());
+    const std::vector<OdfParagraph> ours = readFlatOdf(fodt).paragraphs();
+    const std::vector<OdfParagraph> theirs = readFlatOdf(source).paragraphs();
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto align = [](const OdfParagraph& p) {
+            const std::string a = prop(p, "fo:text-align");
+            return a == "start" || a == "left" ? std::string() : a;
+        };
+        EXPECT_EQ(align(ours[i]), align(theirs[i]));
+        EXPECT_EQ(ours[i].list, theirs[i].list);
+        EXPECT_EQ(ours[i].level, theirs[i].level);
+        EXPECT_EQ(ours[i].runs, theirs[i].runs);
+        ASSERT_EQ(ours[i].pictures.size(), theirs[i].pictures.size());
+        for (std::size_t k = 0; k < ours[i].pictures.size(); ++k) {
+            EXPECT_EQ(ours[i].pictures[k].mimeType, theirs[i].pictures[k].mimeType);
+            EXPECT_EQ(ours[i].pictures[k].data, theirs[i].pictures[k].data);
+        }
+    }
 }
 
 } // namespace

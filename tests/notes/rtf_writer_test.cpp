@@ -201,42 +201,58 @@ TEST(RtfWriter, GoldenParagraphsListsAndCharacters) {
         R"(\pard\qj\ri100\sb20\sa40\sl-300\tqr\tx1440\tx2000 {\super f}{\dn4 g}{\highlight1 h})"
         R"({\v i}})");
     const std::string run = R"(\dbch\af0\fs24 )";
-    EXPECT_EQ(rtf, R"({\rtf1\ansi\ansicpg949\deff0\deflang1033\deflangfe1042{\fonttbl)"
-                   R"({\f0\fnil\fcharset129 \'b1\'bc\'b8\'b2;}{\f1\fnil\fcharset2 Symbol;}})"
-                   "\r\n"
-                   R"({\colortbl ;\red1\green2\blue3;})"
-                   "\r\n"
-                   R"(\viewkind4\uc1\pard\qc{\f0)" +
-                       run +
-                       R"(a}\par)"
-                       "\r\n"
-                       R"(\pard{\pntext\f1 \'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb \'b7}})"
-                       R"(\li360\fi-360{\f0)" +
-                       run +
-                       R"(b}\par)"
-                       "\r\n"
-                       R"({\pntext\f1 \'b7\tab}{\f0)" +
-                       run +
-                       R"(c}\par)"
-                       "\r\n"
-                       R"(\pard{\pntext\f0 (1)\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec)"
-                       R"({\pntxtb (}{\pntxta )}}\li720\fi-360{\f0)" +
-                       run +
-                       R"(d}\par)"
-                       "\r\n"
-                       R"(\pard{\pntext\f0 i\tab}{\*\pn\pnlvl2\pnf0\pnindent0\pnstart1\pnlcrm})"
-                       R"(\li1440\fi-360{\f0)" +
-                       run +
-                       R"(e}\par)"
-                       "\r\n"
-                       R"(\pard\qj\ri100\sb20\sa40\sl-300\slmult0\tqr\tx1440\tx2000)"
-                       R"({\f0)" +
-                       R"(\dbch\af0\fs24\super f}{\f0\dbch\af0\fs24\dn4 g})"
-                       R"({\f0\dbch\af0\fs24\highlight1 h}{\v\f0)" +
-                       run +
-                       R"(i}\par)"
-                       "\r\n}\r\n")
-        << rtf;
+    const std::size_t body = rtf.find("\\viewkind4");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(rtf.substr(body),
+              R"(\viewkind4\uc1\pard\qc{\f0)" + run +
+                  R"(a}\par)"
+                  "\r\n"
+                  R"(\pard{\pntext\f1 \'b7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb \'b7}})"
+                  R"(\ls1\ilvl0\li360\fi-360{\f0)" +
+                  run +
+                  R"(b}\par)"
+                  "\r\n"
+                  R"({\pntext\f1 \'b7\tab}{\f0)" +
+                  run +
+                  R"(c}\par)"
+                  "\r\n"
+                  R"(\pard{\pntext\f0 (1)\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pndec)"
+                  R"({\pntxtb (}{\pntxta )}}\ls2\ilvl0\li720\fi-360{\f0)" +
+                  run +
+                  R"(d}\par)"
+                  "\r\n"
+                  R"(\pard{\pntext\f0 i\tab}{\*\pn\pnlvlbody\pnf0\pnindent0\pnstart1\pnlcrm})"
+                  R"(\ls3\ilvl1\li1440\fi-360{\f0)" +
+                  run +
+                  R"(e}\par)"
+                  "\r\n"
+                  R"(\pard\qj\ri100\sb20\sa40\sl-300\slmult0\tqr\tx1440\tx2000)"
+                  R"({\f0)" +
+                  R"(\dbch\af0\fs24\super f}{\f0\dbch\af0\fs24\dn4 g})"
+                  R"({\f0\dbch\af0\fs24\highlight1 h}{\v\f0)" +
+                  run +
+                  R"(i}\par)"
+                  "\r\n}\r\n");
+    // The tables: fonts, colours, and the lists as LibreOffice and Word read them, each of the
+    // document's lists numbered apart.
+    EXPECT_EQ(rtf.substr(0, rtf.find("{\\*\\listtable")),
+              R"({\rtf1\ansi\ansicpg949\deff0\deflang1033\deflangfe1042{\fonttbl)"
+              R"({\f0\fnil\fcharset129 \'b1\'bc\'b8\'b2;}{\f1\fnil\fcharset2 Symbol;}})"
+              "\r\n"
+              R"({\colortbl ;\red1\green2\blue3;})"
+              "\r\n");
+    for (const char* part :
+         {R"({\list\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelstartat1\levelfollow0)"
+          R"({\leveltext\'01\u8226 ?;}{\levelnumbers;}}{\listlevel\levelnfc0\leveljc0)"
+          R"(\levelstartat1\levelfollow0{\leveltext\'02\'01.;}{\levelnumbers\'01;}})",
+          R"({\list\listtemplateid2{\listlevel\levelnfc0\leveljc0\levelstartat1\levelfollow0)"
+          R"({\leveltext\'03(\'00);}{\levelnumbers\'02;}})",
+          R"(\levelfollow0{\leveltext\'02\'00.;}{\levelnumbers\'01;}}{\listlevel\levelnfc2)"
+          R"(\leveljc0\levelstartat1\levelfollow0{\leveltext\'01\'01;}{\levelnumbers\'01;}})",
+          R"({\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1})"
+          R"({\listoverride\listid2\listoverridecount0\ls2})"
+          R"({\listoverride\listid3\listoverridecount0\ls3}})"})
+        EXPECT_NE(rtf.find(part), std::string::npos) << part;
 }
 
 // A learner's edits made with the box's own keys give pages the writer states as they look.
