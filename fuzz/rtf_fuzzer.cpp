@@ -1,6 +1,8 @@
 // The notes pages' RTF reader on arbitrary bytes, then the writer on what it read, then the
-// reader again: a page the program saved must come back exactly as it was shown, text and
-// formats, or every save would wear the learner's notes down a little more.
+// reader again: a page the program saved must come back exactly as it was shown, text,
+// character and paragraph formats, lists, hidden text and pictures (whose names the document
+// makes from their kind, header and bytes), or every save would wear the learner's notes down
+// a little more.
 #include "fuzz_support.h"
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
@@ -10,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -35,13 +38,14 @@ struct Run {
 };
 struct Block {
     QTextBlockFormat format;
+    QTextListFormat list; // of the list the block is an item of
     std::vector<Run> runs;
 };
 
 std::vector<Block> shape(const QTextDocument& doc) {
     std::vector<Block> blocks;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        Block block{b.blockFormat(), {}};
+        Block block{b.blockFormat(), b.textList() ? b.textList()->format() : QTextListFormat(), {}};
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (!f.isValid()) continue;
@@ -71,7 +75,17 @@ QString show(const QVariant& v) {
 void describeDifference(const std::vector<Block>& a, const std::vector<Block>& b) {
     std::fprintf(stderr, "blocks: %zu, after a save %zu\n", a.size(), b.size());
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        if (!(a[i].format == b[i].format)) std::fprintf(stderr, "block %zu: block format\n", i);
+        if (!(a[i].format == b[i].format)) {
+            const auto px = a[i].format.properties(), py = b[i].format.properties();
+            QList<int> ids = px.keys() + py.keys();
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            for (int id : ids)
+                if (px.value(id) != py.value(id))
+                    std::fprintf(stderr, "block %zu: property 0x%x: \"%s\" became \"%s\"\n", i, id,
+                                 qPrintable(show(px.value(id))), qPrintable(show(py.value(id))));
+        }
+        if (!(a[i].list == b[i].list)) std::fprintf(stderr, "block %zu: list format\n", i);
         const auto& x = a[i].runs;
         const auto& y = b[i].runs;
         if (x.size() != y.size())
@@ -121,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto a = shape(first), b = shape(second);
     bool same = a.size() == b.size();
     for (std::size_t i = 0; same && i < a.size(); ++i) {
-        same = a[i].format == b[i].format && a[i].runs.size() == b[i].runs.size();
+        same = a[i].format == b[i].format && a[i].list == b[i].list &&
+               a[i].runs.size() == b[i].runs.size();
         for (std::size_t k = 0; same && k < a[i].runs.size(); ++k)
             same = a[i].runs[k].text == b[i].runs[k].text &&
                    a[i].runs[k].format == b[i].runs[k].format;

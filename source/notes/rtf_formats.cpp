@@ -123,7 +123,8 @@ QTextBlockFormat blockFormatOf(const ParagraphValues& p, int listLevel, double i
         // indent (or takes some of it back).
         const double left = pixelsOf(p.left) - listLevel * indentWidth;
         if (left != 0) f.setLeftMargin(left);
-        if (p.first != 0) f.setProperty(kListFirstIndent, p.first);
+        // Always said, even when 0: an item without it is one the page did not make.
+        f.setProperty(kListFirstIndent, p.first);
     } else {
         if (p.left != 0) f.setLeftMargin(pixelsOf(p.left));
         if (p.first != 0) f.setTextIndent(pixelsOf(p.first));
@@ -193,9 +194,10 @@ ParagraphValues paragraphValuesOf(const QTextBlock& block) {
         break;
     }
     const int origin = tabOrigin(p, list != nullptr);
-    for (const QTextOption::Tab& t : f.tabPositions())
-        p.addTab(
-            {clampTwips(static_cast<long long>(twipsOf(t.position)) + origin), tabKindOf(t.type)});
+    for (const QTextOption::Tab& t : f.tabPositions()) {
+        const double position = std::isfinite(t.position) ? std::clamp(t.position, -1e7, 1e7) : 0;
+        p.addTab({clampTwips(std::llround(position * kTwipsPerPixel) + origin), tabKindOf(t.type)});
+    }
     return p;
 }
 

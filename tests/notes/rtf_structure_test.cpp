@@ -309,3 +309,45 @@ TEST(RtfPictures, TheSamePictureTwiceIsKeptOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Read, saved and read again, a page shows the same: text, character and block formats,
+// lists, hidden text, pictures. (The fuzz target holds the reader and writer to this on
+// arbitrary input; these are the cases it found, and one of each kind.)
+TEST(RtfStructureRoundTrip, EveryPropertySurvivesASave) {
+    const std::string bodies[] = {
+        R"(\qc a\par\pard\qr\li-20\ri360\fi-720\sb5\sa10\sl-300 b\par\pard\qj\sl360\slmult1 c)",
+        R"(\tx300\tqr\tx900\tqc\tx1200\tqdec\tx1500 a\tab b\par\pard\li720\fi-360\tx100 c\tab d)",
+        // A tab stop far from the start of a line that a hanging indent moved far left.
+        R"(\li-20\fi-72360\tqc\tx300\tx400\tx100 c\tab d)",
+        // A list item without a first-line indent.
+        R"({\*\pn\pnlvlblt}\li360 a\par b\par\pard c)",
+        R"({\*\pn\pnlvlbody\pnstart3\pnucrm{\pntxtb (}{\pntxta )}}a\par{\*\pn\pnlvl2\pnlcltr}b)"
+        R"(\par{\*\pn\pnlvlbody\pnucrm{\pntxtb (}{\pntxta )}}c)",
+        R"({\*\listtable{\list{\listlevel\levelnfc0{\leveltext \'03<\'00>;}}{\listlevel\levelnfc23})"
+        R"({\listlevel\levelnfc4{\leveltext \'02\'02;;}}\listid1}}{\*\listoverridetable)"
+        R"({\listoverride\listid1\ls1}}\ls1 a\par\ilvl1 b\par\ilvl2 c\par\ilvl0 d\par\pard e)",
+        R"(\f0 x{\super a}{\sub b}{\up c}{\dn12 d}{\highlight2\super e}{\v\b f\tab g}{\v h\par i}j)",
+        "a{\\pict\\pngblip\\picw2\\pich2 " + kPng + "}{\\pict\\wmetafile8\\picwgoal99 0100}" +
+            R"({\pict\wbitmap0\picw8\pich1\wbmwidthbytes2 ff00}{\pict\jpegblip\bin2 )" +
+            std::string("\xff\xd8", 2) + "}b",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        QTextDocument first;
+        ASSERT_TRUE(notes::readRtf(page(body), first));
+        const std::string saved = notes::writeRtf(first);
+        QTextDocument second;
+        ASSERT_TRUE(notes::readRtf(saved, second));
+        EXPECT_EQ(blocksOf(second), blocksOf(first)) << saved;
+        EXPECT_EQ(spansOf(second), spansOf(first));
+        EXPECT_EQ(picturesOf(second), picturesOf(first));
+        for (QTextBlock a = first.begin(), b = second.begin(); a.isValid() && b.isValid();
+             a = a.next(), b = b.next())
+            EXPECT_EQ(a.blockFormat(), b.blockFormat()) << a.blockNumber();
+        EXPECT_EQ(notes::writeRtf(second), saved);
+    }
+}
+
+} // namespace
