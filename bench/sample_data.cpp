@@ -122,7 +122,7 @@ std::string allGradesSelection() {
     return cp949(text);
 }
 
-std::string notesPageRtf(std::size_t bytes) {
+std::string notesPageRtf(std::size_t bytes, std::size_t lineCharacters) {
     // The header as the rich-edit control writes it: 돋움, 궁서체, 바탕체 and 굴림, four colours.
     std::string page = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1033\\deflangfe1042{\\fonttbl"
                        "{\\f0\\fnil\\fcharset129 \\'b5\\'b8\\'bf\\'f2;}"
@@ -160,7 +160,7 @@ std::string notesPageRtf(std::size_t bytes) {
             } else {
                 page += "0123456789(),."[next(14)];
             }
-            if (++line >= 70) {
+            if (lineCharacters > 0 && ++line >= int(lineCharacters)) {
                 page += "\\par\r\n";
                 line = 0;
             }
@@ -169,6 +169,37 @@ std::string notesPageRtf(std::size_t bytes) {
         // The next run's format: font, size, bold and colour, as the control writes a change.
         page += "\\cf" + std::to_string(run % 4) + (run % 3 == 0 ? "\\b" : "\\b0") + "\\f" +
                 std::to_string(next(4)) + "\\fs" + std::to_string(sizes[next(4)]) + " ";
+    }
+    page += "\\par\r\n}\r\n";
+    return page;
+}
+
+std::string notesPageRtfOfParagraphs(std::size_t bytes, std::size_t paragraphs) {
+    // About 7.1 bytes a character (six in ten Hangul, two Hanja, each two escapes, the rest one
+    // byte), half a byte more for the format changes, and six for each paragraph mark.
+    const double perParagraph = double(bytes) / double(std::max<std::size_t>(paragraphs, 1));
+    return notesPageRtf(bytes, std::max<std::size_t>(1, std::size_t((perParagraph - 6) / 7.6)));
+}
+
+std::string picturePageRtf(const std::string& png, int width, int height) {
+    std::string page = "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fnil\\fcharset129 "
+                       "\\'b1\\'bc\\'b8\\'b2;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 ";
+    const std::string line = cp949("그림 설명: 家 집 가");
+    for (unsigned char b : line) {
+        page += "\\'";
+        platform::appendHexByte(b, page);
+    }
+    page += "\\par\r\n{\\*\\shppict{\\pict\\pngblip\\picw" + std::to_string(width) + "\\pich" +
+            std::to_string(height) + "\\picwgoal" + std::to_string(width * 15) + "\\pichgoal" +
+            std::to_string(height * 15) + "\r\n";
+    for (std::size_t i = 0; i < png.size(); ++i) {
+        if (i > 0 && i % 64 == 0) page += "\r\n";
+        platform::appendHexByte(static_cast<unsigned char>(png[i]), page);
+    }
+    page += "}}\\par\r\n";
+    for (unsigned char b : line) {
+        page += "\\'";
+        platform::appendHexByte(b, page);
     }
     page += "\\par\r\n}\r\n";
     return page;

@@ -30,8 +30,16 @@ std::string allGradesSelection();
 
 // A notes page of about `bytes` bytes as the Windows rich-edit control writes it: code page 949
 // under a Korean font table, each double-byte character as two \'hh escapes, paragraphs of
-// mixed Hangul, Hanja, digits and punctuation, with runs of font, size, bold and colour.
-std::string notesPageRtf(std::size_t bytes);
+// `lineCharacters` characters (0: the page is one paragraph) of mixed Hangul, Hanja, digits and
+// punctuation, with runs of font, size, bold and colour.
+std::string notesPageRtf(std::size_t bytes, std::size_t lineCharacters = 70);
+
+// Such a page of about `bytes` bytes in about `paragraphs` paragraphs.
+std::string notesPageRtfOfParagraphs(std::size_t bytes, std::size_t paragraphs);
+
+// A page of a line of text, a PNG picture (the bytes of a PNG file, shown at its size of
+// width by height pixels, as the rich-edit control writes a pasted picture) and another line.
+std::string picturePageRtf(const std::string& png, int width, int height);
 
 // Lays out a program folder: Data/한자DB.txt, Data/경험치.txt and config.txt.
 void prepareProgramFolder(const std::filesystem::path& folder);

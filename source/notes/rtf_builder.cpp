@@ -19,6 +19,15 @@ void Builder::append(const RunKey& key, char32_t cp) {
         appendBreaks();
     }
     if (!runText_.empty() && !(key == runKey_)) {
+        // Hidden text of the same formats is one object however the page named them (two
+        // entries of the colour table can be the same colour), as a save writes it.
+        if (key.hidden && runKey_.hidden) {
+            const QTextCharFormat next = formatOf(key);
+            if (next == formatOf(runKey_)) {
+                platform::appendUtf8(cp, runText_);
+                return;
+            }
+        }
         // Past the bound text joins the run before it, unless that one is hidden.
         if (atBound && !runKey_.hidden) {
             platform::appendUtf8(cp, runText_);

@@ -31,9 +31,10 @@ std::string page(const std::string& body) {
            body + "}";
 }
 
+// The blocks of a page: `body` in page(), or a whole page when it starts with {\rtf.
 std::vector<Block> blocks(const std::string& body) {
     QTextDocument doc;
-    EXPECT_TRUE(notes::readRtf(page(body), doc));
+    EXPECT_TRUE(notes::readRtf(body.rfind("{\\rtf", 0) == 0 ? body : page(body), doc));
     return blocksOf(doc);
 }
 
@@ -226,6 +227,9 @@ TEST(RtfCharacters, HiddenTextIsKeptAndTakesNoText) {
          R"(\f0{\v a\par b}c)",
          {para("{v:a}"), para("{v:b}c")}},
         {"a change of format is a new hidden run", R"(\f0{\v a\b b})", {para("{v:a}{v:b}")}},
+        {"two names of one colour are one format",
+         R"({\rtf1{\colortbl;\red9\green9\blue9;\red9\green9\blue9;}{\v\cf1 a}{\v\cf2 b}})",
+         {para("{v:ab}")}},
     });
     QTextDocument doc;
     ASSERT_TRUE(notes::readRtf(page(R"(\f0 a{\v\b secret}b)"), doc));
