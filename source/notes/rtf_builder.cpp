@@ -1,15 +1,29 @@
 #include "notes/rtf_builder.h"
 
-#include "platform/utf8.h"
-
 #include <QTextList>
 #include <algorithm>
 
 namespace notes::rtf {
+namespace {
+
+void appendTo(QString& text, char32_t cp) {
+    if (cp < 0x10000) {
+        text += QChar(char16_t(cp));
+    } else {
+        text += QChar(QChar::highSurrogate(cp));
+        text += QChar(QChar::lowSurrogate(cp));
+    }
+}
+
+} // namespace
 
 Builder::Builder(QTextDocument& doc, const FontTable& fonts, const ColorTable& colors)
     : doc_(doc), cursor_(&doc), fonts_(fonts), colors_(colors),
-      defaultFamily_(doc.defaultFont().family()) {}
+      defaultFamily_(doc.defaultFont().family()) {
+    // The document makes its root frame when first asked for it, and numbers it among the
+    // lists: made first, it leaves the lists the same numbers however the page is built.
+    doc.rootFrame();
+}
 
 void Builder::append(const RunKey& key, char32_t cp) {
     const bool atBound = runs_ + 1 >= kMaxRuns;
@@ -18,29 +32,33 @@ void Builder::append(const RunKey& key, char32_t cp) {
         prepareBreaks(key);
         appendBreaks();
     }
-    if (!runText_.empty() && !(key == runKey_)) {
+    if (!runText_.isEmpty() && !(key == runKey_)) {
         // Hidden text of the same formats is one object however the page named them (two
         // entries of the colour table can be the same colour), as a save writes it.
         if (key.hidden && runKey_.hidden) {
             const QTextCharFormat next = formatOf(key);
             if (next == formatOf(runKey_)) {
-                platform::appendUtf8(cp, runText_);
+                appendTo(runText_, cp);
                 return;
             }
         }
         // Past the bound text joins the run before it, unless that one is hidden.
         if (atBound && !runKey_.hidden) {
-            platform::appendUtf8(cp, runText_);
+            appendTo(runText_, cp);
             return;
         }
         flushRun();
     }
     runKey_ = key;
-    platform::appendUtf8(cp, runText_);
+    appendTo(runText_, cp);
 }
 
 void Builder::endParagraph(const ParagraphSpec& p, const RunKey& key) {
     if (!folding()) apply(p, key);
+    ++pendingBreaks_;
+}
+
+void Builder::endParagraphAsBefore() {
     ++pendingBreaks_;
 }
 
@@ -111,8 +129,8 @@ void Builder::apply(const ParagraphSpec& p, const RunKey& key) {
 // Paragraph ends go into the text of a shown run (one insertion for many paragraphs is much
 // faster than one each): into the run before them, or one in the formats of `key`.
 void Builder::prepareBreaks(const RunKey& key) {
-    if (!runText_.empty() && runKey_.hidden) flushRun();
-    if (runText_.empty()) {
+    if (!runText_.isEmpty() && runKey_.hidden) flushRun();
+    if (runText_.isEmpty()) {
         runKey_ = key;
         runKey_.hidden = false;
     }
@@ -121,31 +139,44 @@ void Builder::prepareBreaks(const RunKey& key) {
 void Builder::appendBreaks() {
     for (; pendingBreaks_ > 0; --pendingBreaks_) {
         if (!folding()) {
-            platform::appendUtf8(0x2029, runText_);
+            runText_ += QChar::ParagraphSeparator;
             ++paragraphs_;
         } else if (++folded_ >= kFoldedParagraphs) {
-            platform::appendUtf8(0x2029, runText_);
+            runText_ += QChar::ParagraphSeparator;
             folded_ = 0;
         } else {
-            platform::appendUtf8(0x2028, runText_);
+            runText_ += QChar::LineSeparator;
         }
     }
 }
 
 void Builder::flushRun() {
-    if (runText_.empty()) return;
+    if (runText_.isEmpty()) return;
     if (runKey_.hidden) {
         // Hidden text is one object in the text, which takes no room and carries the text.
         RunKey shown = runKey_;
         shown.hidden = false;
         QTextCharFormat f = formatOf(shown);
         f.setObjectType(kHiddenTextObject);
-        f.setProperty(kHiddenText, QString::fromStdString(runText_));
-        cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
+        if (cursor_.position() == hiddenEnd_ && f == hiddenFormat_) {
+            // Right after hidden text of the same formats (the run was put in early, before
+            // a table changed): one object still.
+            hiddenText_ += runText_;
+            QTextCursor last(cursor_);
+            last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            f.setProperty(kHiddenText, hiddenText_);
+            last.setCharFormat(f);
+        } else {
+            hiddenFormat_ = f;
+            hiddenText_ = runText_;
+            f.setProperty(kHiddenText, hiddenText_);
+            cursor_.insertText(QString(QChar::ObjectReplacementCharacter), f);
+            hiddenEnd_ = cursor_.position();
+        }
     } else {
-        cursor_.insertText(QString::fromStdString(runText_), formatOf(runKey_));
+        cursor_.insertText(runText_, formatOf(runKey_));
     }
-    runText_.clear();
+    runText_.resize(0); // keeps its room for the next run
     ++runs_;
 }
 
@@ -159,7 +190,7 @@ const QTextCharFormat& Builder::formatOf(const RunKey& key) {
     }
     for (const auto& [k, f] : formats_)
         if (k == key) return f;
-    if (formats_.size() >= 64) formats_.clear();
+    if (formats_.size() >= 256) formats_.clear();
     CharValues v;
     const Font* font = fonts_.find(key.font);
     v.font = font && !font->name.empty() ? font->name : defaultFamily_.toStdString();

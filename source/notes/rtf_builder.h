@@ -59,7 +59,12 @@ public:
     void append(const RunKey& key, char32_t cp);
     // The end of a paragraph; `key` gives the formats of its paragraph mark.
     void endParagraph(const ParagraphSpec& p, const RunKey& key);
+    // The end of a paragraph that the page gave the very format of the paragraph before.
+    void endParagraphAsBefore();
     void picture(const Picture& p, const RunKey& key);
+    // Puts the pending text into the document now, in the formats the tables give it now
+    // (before a table changes what a key means).
+    void flush() { flushRun(); }
     // The end of the page; `last` is the paragraph still open.
     void finish(const ParagraphSpec& last, const RunKey& key);
 
@@ -97,12 +102,17 @@ private:
 
     // The run of text with one format not yet in the document.
     RunKey runKey_;
-    std::string runText_;
+    QString runText_;
     std::size_t pendingBreaks_ = 0;
     std::size_t paragraphs_ = 1; // in the document, with the one being read
     std::size_t folded_ = 0;     // paragraphs shown as part of the one before, since the last
     std::size_t runs_ = 0;       // in the document
     std::size_t pictures_ = 0;
+
+    // The last hidden text put in: where it ends, its formats and its text.
+    int hiddenEnd_ = -1;
+    QTextCharFormat hiddenFormat_;
+    QString hiddenText_;
 
     Applied applied_;
     std::array<OpenList, kMaxListLevel + 1> open_{}; // by level; [0] unused

@@ -10,6 +10,7 @@
 
 #include <QTextDocument>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ struct CharState {
     int dbFont = -1;
     int dbHalfPoints = 0;
     std::int8_t dbBold = -1, dbItalic = -1;
+    friend bool operator==(const CharState&, const CharState&) = default;
 };
 
 struct ParaState {
@@ -67,6 +69,7 @@ struct ParaState {
     int ls = 0;                      // \ls: a list of the list tables; 0 for none
     int ilvl = 0;
     int pn = -1; // a rich-edit list definition (index into Reader::pnLists_); -1 for none
+    friend bool operator==(const ParaState&, const ParaState&) = default;
 };
 
 struct GroupState {
@@ -110,8 +113,17 @@ private:
     void documentWord(Kw kw, bool hasParam, int param);
     void paragraphWord(const Keyword& k, bool hasParam, int param);
     int textCodePage() const;
-    RunKey westernKey() const;
-    RunKey asianKey() const;
+    // The formats text takes now, Western or Korean: worked out again only when the group's
+    // character formats, the default font or the tables changed.
+    const RunKey& westernKey() { return keys().western; }
+    const RunKey& asianKey() { return keys().asian; }
+    struct Keys {
+        CharState state;
+        int defaultFont = 0;
+        unsigned tables = ~0u;
+        RunKey western, asian;
+    };
+    const Keys& keys();
     ParagraphSpec paragraphSpec() const;
     int keepPnList(const ListValues& v);
 
@@ -130,6 +142,9 @@ private:
     PictureReader picture_;
     std::vector<ListValues> pnLists_;
     Builder builder_;
+    Keys keys_;
+    // The paragraph formats the last paragraph end gave, to tell the builder only of changes.
+    std::optional<ParaState> lastParagraph_;
 
     // Text bytes (from \'hh and literal characters) not decoded yet: a run of them is decoded
     // at once, so that double-byte characters survive being split over two escapes.

@@ -3,6 +3,8 @@
 
 #include "platform/hex.h"
 
+#include <array>
+
 namespace notes::rtf {
 
 void PictureReader::begin() {
@@ -23,18 +25,29 @@ void PictureReader::word(Kw kw, std::uint32_t value, bool hasParam, int param) {
 }
 
 void PictureReader::hex(std::string_view digits) {
+    // The values of hex digits, and 16 for any other byte (spaces between digits).
+    static const auto values = [] {
+        std::array<std::uint8_t, 256> v{};
+        v.fill(16);
+        for (int c = 0; c < 256; ++c)
+            if (platform::hexValue(char(c)) >= 0) v[c] = std::uint8_t(platform::hexValue(char(c)));
+        return v;
+    }();
     QByteArray& data = picture_.data;
-    data.reserve(data.size() + qsizetype(digits.size() / 2));
+    const qsizetype start = data.size();
+    data.resize(start + qsizetype(digits.size() / 2) + 1);
+    char* out = data.data() + start;
     for (const char c : digits) {
-        const int v = platform::hexValue(c);
-        if (v < 0) continue; // spaces between the digits
+        const std::uint8_t v = values[static_cast<unsigned char>(c)];
+        if (v == 16) continue;
         if (pending_ < 0) {
             pending_ = v;
         } else {
-            data += static_cast<char>(pending_ << 4 | v);
+            *out++ = static_cast<char>(pending_ << 4 | v);
             pending_ = -1;
         }
     }
+    data.resize(out - data.data());
 }
 
 void PictureReader::binary(std::string_view bytes) {

@@ -3,7 +3,7 @@
 #include "notes/rtf_shared.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -173,16 +173,21 @@ QSize headerSize(const Picture& p) {
     return {};
 }
 
+// A name for the picture's content: its kind, header values and bytes. Two 64-bit hashes and
+// the length, so that two pictures of one page never share a name by chance. (A page that
+// went out of its way to give two of its own pictures one name would show the first twice.)
 QString hashOf(const Picture& p) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    const char kind = static_cast<char>(p.kind);
-    h.addData(QByteArrayView(&kind, 1));
-    for (const auto& v : p.values) {
-        const std::int64_t n = v ? std::int64_t(*v) : std::int64_t(1) << 40;
-        h.addData(QByteArrayView(reinterpret_cast<const char*>(&n), sizeof n));
+    std::array<std::int64_t, std::size_t(PictureValue::Count) + 1> header{};
+    header[0] = static_cast<std::int64_t>(p.kind);
+    for (std::size_t i = 0; i < p.values.size(); ++i)
+        header[i + 1] = p.values[i] ? std::int64_t(*p.values[i]) : std::int64_t(1) << 40;
+    QString name;
+    for (std::size_t seed : {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full}) {
+        const std::size_t h = qHashBits(header.data(), sizeof header, seed);
+        name += QString::number(qHashBits(p.data.constData(), std::size_t(p.data.size()), h), 16)
+                    .rightJustified(16, u'0');
     }
-    h.addData(p.data);
-    return QString::fromLatin1(h.result().toHex());
+    return name + u'-' + QString::number(p.data.size());
 }
 
 QUrl dataUrlOf(const QString& imageName) {

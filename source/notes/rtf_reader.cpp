@@ -359,7 +359,12 @@ void Reader::dropSurrogate() {
 
 void Reader::paragraph() {
     dropSurrogate();
-    builder_.endParagraph(paragraphSpec(), westernKey());
+    if (lastParagraph_ == top().para) {
+        builder_.endParagraphAsBefore();
+    } else {
+        lastParagraph_ = top().para;
+        builder_.endParagraph(paragraphSpec(), westernKey());
+    }
     haveStrong_ = false;
 }
 

@@ -100,10 +100,12 @@ bool Reader::startsDestination(const Keyword& k) {
     GroupState& s = top();
     switch (k.kw) {
     case Kw::FontTable:
+        builder_.flush(); // text read so far keeps the fonts it was read in
         s.dest = Dest::FontTable;
         fonts_.begin();
         return true;
     case Kw::ColorTable:
+        builder_.flush();
         s.dest = Dest::ColorTable;
         colors_.begin();
         return true;
@@ -315,9 +317,15 @@ int Reader::textCodePage() const {
     return fonts_.codePageOf(font);
 }
 
-RunKey Reader::westernKey() const {
+const Reader::Keys& Reader::keys() {
     const CharState& s = top().ch;
-    RunKey k;
+    const unsigned tables = fonts_.generation() + colors_.generation();
+    if (keys_.tables == tables && keys_.defaultFont == defaultFont_ && keys_.state == s)
+        return keys_;
+    keys_.state = s;
+    keys_.defaultFont = defaultFont_;
+    keys_.tables = tables;
+    RunKey& k = keys_.western;
     const int font = s.font < 0 ? defaultFont_ : s.font;
     k.font = fonts_.find(font) ? font : INT_MIN;
     k.halfPoints = s.halfPoints;
@@ -330,17 +338,13 @@ RunKey Reader::westernKey() const {
     k.raise = s.raise;
     k.color = colors_.find(s.color) ? s.color : -1;
     k.background = s.highlight > 0 && colors_.find(s.highlight) ? s.highlight : -1;
-    return k;
-}
-
-RunKey Reader::asianKey() const {
-    const CharState& s = top().ch;
-    RunKey k = westernKey();
-    if (s.dbFont >= 0) k.font = fonts_.find(s.dbFont) ? s.dbFont : INT_MIN;
-    if (s.dbHalfPoints > 0) k.halfPoints = s.dbHalfPoints;
-    if (s.dbBold >= 0) k.bold = s.dbBold;
-    if (s.dbItalic >= 0) k.italic = s.dbItalic;
-    return k;
+    RunKey& a = keys_.asian;
+    a = k;
+    if (s.dbFont >= 0) a.font = fonts_.find(s.dbFont) ? s.dbFont : INT_MIN;
+    if (s.dbHalfPoints > 0) a.halfPoints = s.dbHalfPoints;
+    if (s.dbBold >= 0) a.bold = s.dbBold;
+    if (s.dbItalic >= 0) a.italic = s.dbItalic;
+    return keys_;
 }
 
 ParagraphSpec Reader::paragraphSpec() const {

@@ -227,6 +227,10 @@ TEST(RtfCharacters, HiddenTextIsKeptAndTakesNoText) {
          R"(\f0{\v a\par b}c)",
          {para("{v:a}"), para("{v:b}c")}},
         {"a change of format is a new hidden run", R"(\f0{\v a\b b})", {para("{v:a}{v:b}")}},
+        {"text keeps the font it was read in when a later table names the font anew",
+         R"({\rtf1{\fonttbl{\f0 r}}{\v\f9 y\f0 1{\fonttbl{\f0}}}})",
+         {para("{v:y}{v:1}")}},
+        {"hidden text around a table is one object", R"({\rtf1\v e{\fonttbl}6})", {para("{v:e6}")}},
         {"two names of one colour are one format",
          R"({\rtf1{\colortbl;\red9\green9\blue9;\red9\green9\blue9;}{\v\cf1 a}{\v\cf2 b}})",
          {para("{v:ab}")}},
@@ -333,6 +337,9 @@ TEST(RtfStructureRoundTrip, EveryPropertySurvivesASave) {
         R"({\listlevel\levelnfc4{\leveltext \'02\'02;;}}\listid1}}{\*\listoverridetable)"
         R"({\listoverride\listid1\ls1}}\ls1 a\par\ilvl1 b\par\ilvl2 c\par\ilvl0 d\par\pard e)",
         R"(\f0 x{\super a}{\sub b}{\up c}{\dn12 d}{\highlight2\super e}{\v\b f\tab g}{\v h\par i}j)",
+        // The lists are numbered as objects of the document the same way whatever the
+        // builder did first.
+        R"(\v{\pn}.{\fonttbl}f)",
         "a{\\pict\\pngblip\\picw2\\pich2 " + kPng + "}{\\pict\\wmetafile8\\picwgoal99 0100}" +
             R"({\pict\wbitmap0\picw8\pich1\wbmwidthbytes2 ff00}{\pict\jpegblip\bin2 )" +
             std::string("\xff\xd8", 2) + "}b",
