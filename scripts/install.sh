@@ -4,8 +4,9 @@
 #     character file and licence notices (default ${XDG_DATA_HOME:-~/.local/share}/tarvik);
 #   - the desktop menu entry ${XDG_DATA_HOME:-~/.local/share}/applications/tarvik.desktop;
 #   - the icon at every size under ${XDG_DATA_HOME:-~/.local/share}/icons/hicolor.
-# Builds first with scripts/setup.sh, which installs missing Debian packages (through sudo when
-# not root) and builds only what changed.
+# Builds first with scripts/setup.sh, which installs the missing Debian packages that building
+# and running the program need (through sudo when not root) and builds the program and its
+# tools, not the tests, in build-program/ (only what changed).
 #
 # Installing again over a program folder updates the programs, the character file and the
 # licence notices, file by file, and leaves everything else there as it is: the learner's
@@ -14,7 +15,7 @@
 #   scripts/install.sh [--prefix DIR] [--build-dir DIR] [--no-build]
 #
 #   --prefix DIR     the program folder (default: ${XDG_DATA_HOME:-~/.local/share}/tarvik)
-#   --build-dir DIR  the build folder to build in and install from (default: build)
+#   --build-dir DIR  the build folder to build in and install from (default: build-program)
 #   --no-build       install what the build folder holds, without building
 #
 # Environment: TARVIK_NO_PACKAGES=1 skips installing the fcitx5 Qt 6 frontend.
@@ -33,7 +34,7 @@ usage() {
 
 home=$(data_home)
 prefix=$home/tarvik
-build=$top/build
+build=$top/build-program
 build_first=1
 while [ $# -gt 0 ]; do
     case $1 in
