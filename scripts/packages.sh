@@ -7,8 +7,10 @@
 #   test_packages             what the tests need on top (scripts/setup.sh --tests, which
 #                             scripts/test.sh runs)
 #
-# Installs with apt-get, as root or through sudo, running apt-get update first. Returns
-# non-zero when it cannot install.
+# Installs with apt-get, as root or through sudo, running apt-get update first. Another
+# package manager holding the package lock (a desktop's software updater, often) is waited for,
+# TARVIK_APT_LOCK_WAIT seconds in all (default 300), then it says what to do. Returns non-zero
+# when it cannot install.
 # shellcheck shell=bash
 
 # shellcheck disable=SC2034
@@ -44,6 +46,52 @@ package_installed() {
         dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
+# Set once apt-get update has run in this shell.
+tarvik_lists_updated=0
+
+# Runs apt-get ARGS... as root (through sudo when not root). While another package manager
+# holds apt's or dpkg's lock it tries again, until TARVIK_APT_LOCK_WAIT seconds have passed
+# since the first try; apt-get itself waits for the dpkg lock within that time
+# (DPkg::Lock::Timeout), but not for the package lists' lock of an update. apt-get's messages
+# are shown unless they only said that the lock was held.
+apt_get_waiting() {
+    local wait=${TARVIK_APT_LOCK_WAIT:-300} poll=${TARVIK_APT_LOCK_POLL:-3}
+    local deadline=$((SECONDS + wait)) root=() err left status told=0 holder
+    if [ "$(id -u)" -ne 0 ]; then root=(sudo); fi
+    err=$(mktemp) || return 1
+    while :; do
+        left=$((deadline - SECONDS))
+        [ "$left" -ge 0 ] || left=0
+        # The environment is set inside sudo, which would drop it; apt-get's messages are
+        # read in English.
+        if "${root[@]}" env -u LANGUAGE LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$err"; then
+            cat -- "$err" >&2
+            rm -f -- "$err"
+            return 0
+        else
+            status=$?
+        fi
+        if ! grep -qE 'Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock' "$err"; then
+            cat -- "$err" >&2
+            rm -f -- "$err"
+            return "$status"
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || break
+        if [ "$told" = 0 ]; then
+            echo "waiting for another package manager to finish (at most $wait s)"
+            told=1
+        fi
+        sleep "$poll"
+    done
+    # "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1234 (apt-get)"
+    holder=$(sed -n 's/.*held by process \([0-9][0-9]*\) (\([^)]*\)).*/\2, process \1/p' "$err" | head -n1)
+    rm -f -- "$err"
+    echo "Another package manager is running${holder:+ ($holder)}: a software updater, perhaps." >&2
+    echo "Wait for it to finish, then run this command again." >&2
+    return 1
+}
+
 ensure_packages() {
     local missing=() p
     for p in "$@"; do
@@ -51,17 +99,15 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "need root or sudo to install ${missing[*]}" >&2
-            return 1
-        fi
-        sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "need root or sudo to install ${missing[*]}" >&2
+        return 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq &&
-        "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ "$tarvik_lists_updated" != 1 ]; then
+        apt_get_waiting update -qq || return 1
+        tarvik_lists_updated=1
+    fi
+    apt_get_waiting install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The major version of the clang on PATH ("Debian clang version 14.0.6" gives 14).
