@@ -51,21 +51,21 @@ tarvik_lists_updated=0
 
 # Runs apt-get ARGS... as root (through sudo when not root). While another package manager
 # holds apt's or dpkg's lock it tries again, until TARVIK_APT_LOCK_WAIT seconds have passed
-# since the first try; apt-get itself waits for the dpkg lock within that time
-# (DPkg::Lock::Timeout), but not for the package lists' lock of an update. apt-get's messages
-# are shown unless they only said that the lock was held.
+# since the first try. The first try does not wait, so that apt names the lock's holder at
+# once; later ones let apt-get wait for the dpkg lock itself (DPkg::Lock::Timeout), for the
+# time that is left. apt-get does not wait for the package lists' lock of an update, so that
+# one is tried every TARVIK_APT_LOCK_POLL seconds (default 3). apt-get's messages are shown
+# unless they only said that the lock was held.
 apt_get_waiting() {
     local wait=${TARVIK_APT_LOCK_WAIT:-300} poll=${TARVIK_APT_LOCK_POLL:-3}
-    local deadline=$((SECONDS + wait)) root=() err left status told=0 holder
+    local deadline=$((SECONDS + wait)) root=() err timeout=0 status told=0 holder='' named
     if [ "$(id -u)" -ne 0 ]; then root=(sudo); fi
     err=$(mktemp) || return 1
     while :; do
-        left=$((deadline - SECONDS))
-        [ "$left" -ge 0 ] || left=0
         # The environment is set inside sudo, which would drop it; apt-get's messages are
         # read in English.
         if "${root[@]}" env -u LANGUAGE LC_ALL=C DEBIAN_FRONTEND=noninteractive \
-            apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$err"; then
+            apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>"$err"; then
             cat -- "$err" >&2
             rm -f -- "$err"
             return 0
@@ -77,15 +77,18 @@ apt_get_waiting() {
             rm -f -- "$err"
             return "$status"
         fi
+        # "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1234 (apt-get)"
+        named=$(sed -n 's/.*held by process \([0-9][0-9]*\) (\([^)]*\)).*/\2, process \1/p' "$err" | head -n1)
+        [ -z "$named" ] || holder=$named
         [ "$SECONDS" -lt "$deadline" ] || break
         if [ "$told" = 0 ]; then
-            echo "waiting for another package manager to finish (at most $wait s)"
+            echo "waiting for another package manager${holder:+ ($holder)} to finish, at most $wait s"
             told=1
         fi
         sleep "$poll"
+        timeout=$((deadline - SECONDS))
+        [ "$timeout" -ge 0 ] || timeout=0
     done
-    # "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1234 (apt-get)"
-    holder=$(sed -n 's/.*held by process \([0-9][0-9]*\) (\([^)]*\)).*/\2, process \1/p' "$err" | head -n1)
     rm -f -- "$err"
     echo "Another package manager is running${holder:+ ($holder)}: a software updater, perhaps." >&2
     echo "Wait for it to finish, then run this command again." >&2

@@ -52,7 +52,15 @@ if [ "$locked" != 0 ] && [ "$step" = "$(cat "$state/locked-step" 2>/dev/null || 
         echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (unattended-upgr)" >&2
         echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
     else
-        echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 77 (packagekitd)" >&2
+        # As apt 2.6 does, it waits for the time given, and then names the holder only when
+        # that time was 0.
+        timeout=0
+        for a in "$@"; do case $a in DPkg::Lock::Timeout=*) timeout=${a#*=} ;; esac; done
+        if [ "$timeout" = 0 ]; then
+            echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 77 (packagekitd)" >&2
+        else
+            sleep "$timeout"
+        fi
         echo "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?" >&2
     fi
     exit 100
@@ -123,10 +131,11 @@ check "lists lock held a while: success" status_is 0
 check "lists lock held a while: four updates" test "$(calls update)" = 4
 check "lists lock held a while: one install" test "$(calls install)" = 1
 check "lists lock held a while: both installed" has "$state/log" "install -y -qq --no-install-recommends alpha beta"
-check "lists lock held a while: says it waits" has "$tmp/out" "waiting for another package manager"
+check "lists lock held a while: says it waits, and for whom" \
+    has "$tmp/out" "waiting for another package manager (unattended-upgr, process 4242) to finish"
 check "lists lock held a while: no apt error shown" lacks "$tmp/err" "E:"
 check "apt-get told not to ask, in English" has "$state/log" "DEBIAN_FRONTEND=noninteractive LC_ALL=C LANGUAGE=unset"
-check "apt-get waits for the dpkg lock itself" grep -q "^apt-get -o DPkg::Lock::Timeout=[0-9]* install" "$state/log"
+check "the first try does not wait inside apt-get" grep -q "^apt-get -o DPkg::Lock::Timeout=0 update" "$state/log"
 
 # 3. The lock stays held: it gives up after the bounded time with the plain message.
 reset
@@ -146,10 +155,12 @@ check "lists lock held on: two lines" test "$(wc -l <"$tmp/err")" = 2
 reset
 echo install >"$state/locked-step"
 echo forever >"$state/locked-calls"
-wait=1 run ensure_packages alpha
+wait=2 run ensure_packages alpha
 check "dpkg lock held on: failure" status_is 1
 check "dpkg lock held on: one update" test "$(calls update)" = 1
 check "dpkg lock held on: names the holder" has "$tmp/err" "(packagekitd, process 77)"
+check "dpkg lock held on: apt-get waits itself after the first try" \
+    grep -q "^apt-get -o DPkg::Lock::Timeout=[1-9][0-9]* install" "$state/log"
 check "dpkg lock held on: no apt error shown" lacks "$tmp/err" "E:"
 
 # 5. Any other failure is apt's own to tell, at once.
