@@ -65,28 +65,29 @@ void Editor::on폰트색() {
     if (!editing()) return;
     cd1_.dialogTitle = kColorTitle;
     cd1_.showColor();
-    box_.setSelectionColor(cd1_.color);
+    box_.setSelectionColor(cd1_.font.color);
 }
 
 void Editor::on폰트설정() {
     platform::RichTextBox& box = box_;
     const platform::SelectionFormat now = box.selectionFormat();
-    if (now.font) cd1_.fontName = *now.font;
-    if (now.size) cd1_.fontSize = *now.size;
-    if (now.bold) cd1_.fontBold = *now.bold;
-    if (now.italic) cd1_.fontItalic = *now.italic;
-    if (now.strikethrough) cd1_.fontStrikethru = *now.strikethrough;
-    if (now.underline) cd1_.fontUnderline = *now.underline;
-    if (now.color) cd1_.color = *now.color;
+    platform::FontChoice& picker = cd1_.font;
+    if (now.font) picker.name = *now.font;
+    if (now.size) picker.size = *now.size;
+    if (now.bold) picker.bold = *now.bold;
+    if (now.italic) picker.italic = *now.italic;
+    if (now.strikethrough) picker.strikethrough = *now.strikethrough;
+    if (now.underline) picker.underline = *now.underline;
+    if (now.color) picker.color = *now.color;
     cd1_.flags = platform::kFontScreenWithEffects;
     if (!cd1_.showFont()) return;
-    box.setSelectionFont(cd1_.fontName);
-    box.setSelectionSize(cd1_.fontSize);
-    box.setSelectionBold(cd1_.fontBold);
-    box.setSelectionItalic(cd1_.fontItalic);
-    box.setSelectionStrikethrough(cd1_.fontStrikethru);
-    box.setSelectionUnderline(cd1_.fontUnderline);
-    box.setSelectionColor(cd1_.color);
+    box.setSelectionFont(picker.name);
+    box.setSelectionSize(picker.size);
+    box.setSelectionBold(picker.bold);
+    box.setSelectionItalic(picker.italic);
+    box.setSelectionStrikethrough(picker.strikethrough);
+    box.setSelectionUnderline(picker.underline);
+    box.setSelectionColor(picker.color);
 }
 
 } // namespace notes

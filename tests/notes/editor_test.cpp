@@ -187,7 +187,7 @@ TEST_F(EditorTest, MixedSelectionKeepsThePickersPreviousValueAndCancelChangesNot
     box().setSelectionFont("굴림");
     selectAll();
     box().setSelectionSize(10);
-    editor.cd1().fontName = "궁서";
+    editor.cd1().font.name = "궁서";
     dialogs.fontAnswers = {std::nullopt};
     form.폰트설정.press();
     ASSERT_EQ(dialogs.fontInitials.size(), 1u);
