@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "window/fonts.h"
+#include "window/layout.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -26,12 +27,17 @@ namespace {
 constexpr std::size_t kGradeListLimit = 16u << 20;  // the list is about 200 KiB
 constexpr std::size_t kDictionaryLimit = 64u << 20; // hanja.txt is about 6 MiB
 
-// The labels the lines are drawn on: 훈음 (3975 twips) and 사용예 (4335 twips), both 돋움 12 pt,
-// as the window places them (15 twips to a pixel, rounded to the nearest).
-constexpr int kMeaningTwips = 3975;
-constexpr int kExamplesTwips = 4335;
+// The labels the lines are drawn on, 훈음 and 사용예, as the window places them.
+constexpr int kMeaningTwips = window::layout::훈음.place.width;
+constexpr int kExamplesTwips = window::layout::사용예.place.width;
 constexpr double pixelsOf(int twips) {
-    return (twips + 7) / 15;
+    return window::tw(twips);
+}
+// Both labels draw in the same font (돋움 12 pt).
+static_assert(window::layout::훈음.font.points == window::layout::사용예.font.points);
+QFont labelFont() {
+    const auto& font = window::layout::사용예.font;
+    return window::windowsFont(QString::fromUtf8(font.face), font.points);
 }
 
 // The width of a line in 돋움 12 pt as the window draws it: the advance or the ink, whichever
@@ -39,7 +45,7 @@ constexpr double pixelsOf(int twips) {
 // for either), so that a line that fits here fits there.
 class LabelFont {
 public:
-    LabelFont() : font_(window::windowsFont(QStringLiteral("돋움"), 12)) {
+    LabelFont() : font_(labelFont()) {
         QFont full = font_;
         full.setHintingPreference(QFont::PreferFullHinting);
         metrics_.emplace_back(font_);
@@ -116,13 +122,13 @@ void report(const chardb::Summary& s, const std::string& output, const QString& 
               << percent(s.examplesFirstOfReading, s.examples)
               << ") the first word of their reading; " << s.insultsLeftOut
               << " dictionary lines of insults left out\n";
-    std::printf(
-        "  lines measured in %s %d px: widest usage-example line %.1f of %.0f px (row %d), "
-        "widest meaning-reading line %.1f of %.0f px (row %d); %d rows shortened to fit, "
-        "%d of them to fewer examples\n",
-        face.toStdString().c_str(), window::windowsFont(QStringLiteral("돋움"), 12).pixelSize(),
-        s.widestExamples, pixelsOf(kExamplesTwips), s.widestExamplesRow, s.widestMeaning,
-        pixelsOf(kMeaningTwips), s.widestMeaningRow, s.rowsShortened, s.rowsShortenedToFewer);
+    std::printf("  lines measured in %s %d px: widest usage-example line %.1f of %.0f px (row %d), "
+                "widest meaning-reading line %.1f of %.0f px (row %d); %d rows shortened to fit, "
+                "%d of them to fewer examples\n",
+                face.toStdString().c_str(), labelFont().pixelSize(), s.widestExamples,
+                pixelsOf(kExamplesTwips), s.widestExamplesRow, s.widestMeaning,
+                pixelsOf(kMeaningTwips), s.widestMeaningRow, s.rowsShortened,
+                s.rowsShortenedToFewer);
 }
 
 } // namespace
