@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the shipped character file Data/한자DB.txt from tools/chardb/hanja-grades.tsv and
-# libhangul's Hanja dictionary (installed with the Debian package libhangul-data, through
-# apt-get, when it is missing; with what building the program needs). The same inputs always
-# give the same bytes.
+# libhangul's Hanja dictionary, measuring the lines in the window's fonts (the Debian package
+# libhangul-data, through apt-get when it is missing, with what building the program needs,
+# the fonts among it). The same inputs and fonts always give the same bytes.
 #
 #   scripts/chardb.sh [build-folder]      default: build-chardb
 #
