@@ -239,7 +239,11 @@ MainWindow::MainWindow(Driver& driver) : driver_(driver) {
     setFixedSize(tw(kClientWidth), tw(kClientHeight));
     setBackground(this, platform::system_color::activeBorder);
     build();
-    driver_.repaintNow = [this] { repaint(); };
+    // The notice is painted and put on the screen before the saves begin. Repainting the window
+    // itself would not do: the opaque Frame1 covers it, so only the strip along its edges would
+    // be painted. Repainting Frame4 paints it with its label (and anything else waiting to be
+    // painted) and flushes the result to the screen at once.
+    driver_.repaintNow = [this] { frame4_->repaint(); };
     driver_.setInputEnabled = [this](bool on) { setEnabled(on); };
 }
 

@@ -13,6 +13,10 @@ int armedError = 0;
 long bytesLeft = 0;
 int failures = 0;
 
+tarvik_fault_call heldCall = TARVIK_FAULT_NONE;
+void (*whileHeld)(void*) = nullptr;
+void* heldContext = nullptr;
+
 template <typename F> F next(const char* name) {
     void* f = ::dlsym(RTLD_NEXT, name);
     if (!f) {
@@ -27,6 +31,15 @@ bool fails(tarvik_fault_call call) {
     ++failures;
     errno = armedError;
     return true;
+}
+
+// Runs the hold of `call`, if any (not again from inside it).
+void hold(tarvik_fault_call call) {
+    static bool holding = false;
+    if (heldCall != call || !whileHeld || holding) return;
+    holding = true;
+    whileHeld(heldContext);
+    holding = false;
 }
 
 } // namespace
@@ -48,14 +61,22 @@ int tarvik_fault_failures(void) {
     return failures;
 }
 
+void tarvik_fault_hold(tarvik_fault_call call, void (*during)(void*), void* context) {
+    heldCall = during ? call : TARVIK_FAULT_NONE;
+    whileHeld = during;
+    heldContext = context;
+}
+
 int mkstemp(char* tmpl) {
     static auto real = next<int (*)(char*)>("mkstemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl);
 }
 
 int mkostemp(char* tmpl, int flags) {
     static auto real = next<int (*)(char*, int)>("mkostemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl, flags);
 }
@@ -94,6 +115,7 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) {
     static auto real = next<int (*)(const char*, const char*)>("rename");
+    hold(TARVIK_FAULT_RENAME);
     if (fails(TARVIK_FAULT_RENAME)) return -1;
     return real(from, to);
 }

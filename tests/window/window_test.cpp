@@ -1,6 +1,8 @@
 #include "window/fonts.h"
 #include "window/main_window.h"
 
+#include "faults/fault_shim.h"
+#include "platform/qt_convert.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
@@ -11,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -35,6 +39,13 @@ protected:
         driver->Load();
     }
     QWidget* w(const char* name) { return win->widgetNamed(QString::fromUtf8(name)); }
+    // Shows nothing yet: waits until the platform has exposed the window.
+    static bool exposed(QWidget& widget) {
+        for (int i = 0; i < 200 && !(widget.windowHandle() && widget.windowHandle()->isExposed());
+             ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return widget.windowHandle() && widget.windowHandle()->isExposed();
+    }
     QRect placeInWindow(const char* name) {
         QWidget* widget = w(name);
         return QRect(widget->mapTo(win.get(), QPoint(0, 0)), widget->size());
@@ -101,6 +112,49 @@ TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
     EXPECT_TRUE(w("Frame4")->isVisibleTo(win.get()));
     EXPECT_FALSE(win->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+// What the learner sees while the saves run is what the window has painted by then: on the
+// offscreen platform the screen hands back the window's painted image, not a fresh rendering.
+// The fault layer holds the first save as a slow disk would, and the test looks meanwhile.
+TEST_F(WindowTest, ShutDownNoticeIsPaintedBeforeTheSavesBegin) {
+    start();
+    win->show();
+    ASSERT_TRUE(exposed(*win));
+    struct Look {
+        std::filesystem::path firstFile;
+        QWidget* window;
+        bool savedAlready = true;
+        QImage shown{};
+    } look{paths.gradeSelectionFile(), win.get()};
+    tarvik_fault_hold(
+        TARVIK_FAULT_CREATE,
+        [](void* context) {
+            Look& l = *static_cast<Look*>(context);
+            if (!l.shown.isNull()) return; // the first save only
+            l.savedAlready = std::filesystem::exists(l.firstFile);
+            l.shown = l.window->screen()->grabWindow(l.window->winId()).toImage();
+        },
+        &look);
+    win->close();
+    tarvik_fault_hold(TARVIK_FAULT_CREATE, nullptr, nullptr);
+    ASSERT_FALSE(look.shown.isNull()) << "no save was held";
+    EXPECT_FALSE(look.savedAlready);
+
+    const QRect notice = placeInWindow("Frame4");
+    const double scale = look.shown.devicePixelRatio();
+    const QRect area(notice.topLeft() * scale, notice.size() * scale);
+    const QColor frameColour = platform::toQColor(platform::system_color::inactiveCaptionText);
+    int background = 0, red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = look.shown.pixelColor(x, y);
+            if (c == frameColour) ++background;
+            if (c.red() > 120 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    }
+    EXPECT_GT(background, area.width() * area.height() / 2); // the notice's own colour
+    EXPECT_GT(red, 100);                                     // and its red text
 }
 
 // A screen reader finds every element the learner uses, with a name and the right role.
