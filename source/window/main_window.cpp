@@ -219,12 +219,16 @@ public:
         return w;
     }
 
-    // Chains the widgets in the order of their tab positions.
-    void setTabOrder() {
+    // Chains the widgets in the order of their tab positions and returns them in that order.
+    std::vector<QWidget*> setTabOrder() {
         std::sort(tabs_.begin(), tabs_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 1; i < tabs_.size(); ++i)
-            QWidget::setTabOrder(tabs_[i - 1].second, tabs_[i].second);
+        std::vector<QWidget*> order;
+        for (const auto& [tab, w] : tabs_) {
+            if (!order.empty()) QWidget::setTabOrder(order.back(), w);
+            order.push_back(w);
+        }
+        return order;
     }
 
 private:
@@ -313,7 +317,7 @@ void MainWindow::build() {
     f.Frame4.onRedraw();
     frame4_->raise();
 
-    b.setTabOrder();
+    tabOrder_ = b.setTabOrder();
 }
 
 QWidget* MainWindow::widgetNamed(const QString& name) const {
@@ -328,7 +332,19 @@ void MainWindow::showCentred() {
         QRect frame = frameGeometry();
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
+    focusFirst();
     show();
+}
+
+void MainWindow::focusFirst() {
+    // Whatever order the widgets were made in, the first key goes to the first of the tab order
+    // that can take it now (the notes box), never to a button that happens to be usable.
+    for (QWidget* w : tabOrder_) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

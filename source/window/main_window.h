@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -17,7 +18,8 @@ class MainWindow : public QWidget {
 public:
     explicit MainWindow(Driver& driver);
 
-    // Centres the window on the screen it opens on and shows it.
+    // Centres the window on the screen it opens on and shows it, with the keyboard focus on the
+    // first element of the tab order that can take it.
     void showCentred();
 
     // For tests: the widget of grade box g (1 to 11), and any widget by its element's name.
@@ -29,9 +31,11 @@ protected:
 
 private:
     void build();
+    void focusFirst();
 
     Driver& driver_;
     QFrame* frame4_ = nullptr;
+    std::vector<QWidget*> tabOrder_;
     std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};
 };
 

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +46,12 @@ protected:
              ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return widget.windowHandle() && widget.windowHandle()->isExposed();
+    }
+    // Waits until the window is the active one, as the desktop makes a window it opens.
+    static bool active(QWidget& widget) {
+        for (int i = 0; i < 200 && !widget.isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return widget.isActiveWindow();
     }
     QRect placeInWindow(const char* name) {
         QWidget* widget = w(name);
@@ -155,6 +162,42 @@ TEST_F(WindowTest, ShutDownNoticeIsPaintedBeforeTheSavesBegin) {
     }
     EXPECT_GT(background, area.width() * area.height() / 2); // the notice's own colour
     EXPECT_GT(red, 100);                                     // and its red text
+}
+
+// The learner's first key goes to the first element of the tab order that can take the focus
+// (the notes box), even while the details button is usable: Space at start must not open the
+// page and count a view. With the first ones unusable, the next in the tab order takes it.
+TEST_F(WindowTest, FirstFocusGoesToTheFirstOfTheTabOrderThatCanTakeIt) {
+    struct Case {
+        std::vector<const char*> unusable; // elements disabled before the window opens
+        const char* focused;
+    } cases[] = {
+        {{}, "메뉴얼박스"},
+        {{"메뉴얼박스", "폰트색"}, "폰트설정"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        writeBytes(paths.characterFile(), characterFile({{"8급", "一"}}));
+        writeBytes(paths.gradeSelectionFile(), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+        writeBytes(*paths.notesPage("一"), "{\\rtf1 page}");
+        win.reset();
+        start();
+        ASSERT_TRUE(w("상세버튼")->isEnabled());
+        for (const char* name : c.unusable)
+            w(name)->setEnabled(false);
+        win->showCentred();
+        win->activateWindow();
+        ASSERT_TRUE(active(*win));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName().toStdString(), c.focused);
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(focused, &press);
+        QApplication::sendEvent(focused, &release);
+        EXPECT_EQ(driver->data().경험치[1].views(), 0) << "Space opened the page";
+    }
 }
 
 // A screen reader finds every element the learner uses, with a name and the right role.
