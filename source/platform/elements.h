@@ -106,11 +106,18 @@ private:
 
 class TextBox : public Element {
 public:
+    // What Enter in the box does (a search box runs its search).
+    std::function<void()> onEnter;
+
     const std::string& text() const { return text_; }
     // The binding calls this as the learner types; the text is cut to maxLength characters.
     void setText(std::string text);
     int maxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n; }
+    // The learner pressed Enter in the box: the handler runs only on an enabled, visible box.
+    void enter() {
+        if (enabled() && visible() && onEnter) onEnter();
+    }
 
 private:
     std::string text_;

@@ -182,6 +182,7 @@ public:
         e.onRedraw();
         QObject::connect(w, &QLineEdit::textChanged, w,
                          [&e](const QString& t) { e.setText(t.toStdString()); });
+        QObject::connect(w, &QLineEdit::returnPressed, w, [&e] { e.enter(); });
         return w;
     }
 

@@ -113,6 +113,32 @@ TEST_F(WindowTest, TypingInASearchBoxReachesItsElement) {
     EXPECT_EQ(driver->form().획수.text(), "12");
 }
 
+// Enter in each search box runs its own search, as in every desktop search box.
+TEST_F(WindowTest, EnterInASearchBoxRunsItsSearch) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}, {"7급", "二"}}));
+    start();
+    struct Case {
+        const char* box;
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"검색음", "음", "     8급  一  훈음1\n     7급  二  훈음2\n"}, // readings 음1, 음2
+        {"획수", "2", "     7급  二  훈음2\n"},                         // strokes 1, 2
+    };
+    auto* notes = static_cast<QTextEdit*>(w("메뉴얼박스"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = static_cast<QLineEdit*>(w(c.box));
+        box->setText(QString::fromUtf8(c.input));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            notes->clear();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(box, &press);
+            EXPECT_EQ(notes->toPlainText().toStdString(), c.result) << "key " << key;
+        }
+    }
+}
+
 TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
     start();
     win->close();
