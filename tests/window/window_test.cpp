@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace testing_support;
 
@@ -272,7 +273,43 @@ TEST_F(WindowTest, WindowsFontNamesMapToInstalledKoreanFaces) {
         EXPECT_TRUE(family.contains("Nanum") || family.contains("Noto"))
             << name << " -> " << family.toStdString();
     }
-    EXPECT_EQ(window::resolvedFamily("궁서체"), "Noto Serif CJK KR");
+    // A page that names a serif face gets the same face as the window.
+    for (const char* name : {"궁서체", "궁서", "바탕체", "바탕", "BatangChe", "Batang"})
+        EXPECT_EQ(window::resolvedFamily(QString::fromUtf8(name)), "Noto Serif CJK KR") << name;
+}
+
+// The serif names stand for a face that holds Hangul and Hanja together, so the small
+// character, the buttons in 궁서체 and page text in 바탕 never mix two faces: its first face
+// has a glyph for every character of the shipped file (the Hanja, and the Hangul, punctuation
+// and Hanja of the meaning lines and examples) and for every Hangul syllable.
+TEST_F(WindowTest, SerifNamesResolveToOneFaceWithHangulAndHanja) {
+    const std::filesystem::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
+    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped character file";
+    auto data = std::make_unique<store::전역변수>();
+    const int rows = store::loadCharacterFile(*data, shipped);
+    ASSERT_GT(rows, 0);
+    std::set<char32_t> used;
+    for (int r = 1; r <= rows; ++r)
+        for (const std::string& field : data->한자DB[r].fields)
+            for (char32_t cp : QString::fromStdString(field).toUcs4())
+                if (cp > 0x7e) used.insert(cp);
+    ASSERT_GT(used.size(), 3000u);
+    for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp)
+        used.insert(cp);
+
+    for (const char* name :
+         {"바탕체", "바탕", "BatangChe", "Batang", "궁서체", "궁서", "GungsuhChe", "Gungsuh"}) {
+        const QRawFont raw = QRawFont::fromFont(window::windowsFont(QString::fromUtf8(name), 18));
+        ASSERT_TRUE(raw.isValid()) << name;
+        std::string missing;
+        int count = 0;
+        for (char32_t cp : used) {
+            if (raw.supportsCharacter(cp)) continue;
+            if (++count <= 10) missing += QString::fromUcs4(&cp, 1).toStdString() + " ";
+        }
+        EXPECT_EQ(count, 0) << name << " -> " << raw.familyName().toStdString()
+                            << " lacks: " << missing;
+    }
 }
 
 // Every character of the shipped file has a glyph of its own in the large character's face,
