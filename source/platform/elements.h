@@ -98,10 +98,15 @@ public:
     }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c) { assign(caption_, c); }
+    // What the box stands for at more length than its caption: the window shows it as the
+    // box's tooltip and gives it to screen readers as its description.
+    const std::string& description() const { return description_; }
+    void setDescription(std::string d) { assign(description_, d); }
 
 private:
     int value_ = 0;
     std::string caption_;
+    std::string description_;
 };
 
 class TextBox : public Element {

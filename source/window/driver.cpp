@@ -25,6 +25,8 @@ void Driver::Load() {
         store::loadProgress(d, paths_.progressFile());
     if (store::find_update(paths_.gradeSelectionFile()) == 0)
         store::loadGradeSelection(form_.gradeBoxes(), paths_.gradeSelectionFile());
+    // Every grade box tells its grade's progress from the start, ticked or not.
+    study_.showGradeProgress();
 }
 
 void Driver::Unload() {

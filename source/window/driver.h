@@ -31,7 +31,7 @@ public:
 
     // Start-up: the state values, then the character file, the progress file and the grade
     // selection, each only when it can be opened. Loading the grade selection runs Apply급수 once
-    // per box it changes.
+    // per box it changes. Then each grade box describes its grade's progress.
     void Load();
 
     // Shut-down: shows the notice, disables input, then saves the grade selection and the

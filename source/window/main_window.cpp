@@ -64,6 +64,9 @@ protected:
 private:
     void sync() {
         setText(q(element_.caption()));
+        const QString description = q(element_.description());
+        if (toolTip() != description) setToolTip(description);
+        if (accessibleDescription() != description) setAccessibleDescription(description);
         const int v = element_.value();
         setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         setEnabled(element_.enabled());

@@ -183,6 +183,75 @@ TEST_F(StudyTest, ResetModeCountsEachMarkBeforeClearingIt) {
     EXPECT_EQ(form.글자수.text(), " 2字( 0完)");
 }
 
+// Each grade's progress counts what a list of that grade alone counts: its first run of rows
+// and the sum of their marks (a mark other than 0 or 1 adds what it holds, as in the count
+// line). The grade with a broken run, the grade named nowhere and the rows of no grade are all
+// in the fixture.
+TEST_F(StudyTest, GradeProgressCountsAsTheCountLineOfThatGradeAlone) {
+    rows({{"8급", "一"},
+          {"8급", "二"},
+          {"8급", "三"},
+          {"7급", "四"},
+          {"8급", "五"},
+          {"7급", "六"},
+          {"급", "七"},
+          {"6급", "八"},
+          {"", "九"},
+          {"6급", "十"}});
+    mark(1);
+    mark(3);
+    mark(5); // after 8급's run: not counted
+    data->경험치[6].mark() = 2;
+    mark(8);
+    const auto progress = drill::gradeProgress(*data, form);
+    struct Expect {
+        int box;
+        long listed, memorised;
+        const char* description;
+    } expected[] = {
+        {k8급, 3, 2, "8급: 3字 중 2字 암기"},
+        {k7급, 1, 0, "7급: 1字 중 0字 암기"}, // 四 alone: 六 starts a second run
+        {k6급, 1, 1, "6급: 1字 중 1字 암기"},
+        {k1급, 0, 0, "1급: 0字 중 0字 암기"},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.description);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(e.box - 1));
+        EXPECT_EQ(p.listed, e.listed);
+        EXPECT_EQ(p.memorised, e.memorised);
+        EXPECT_EQ(drill::progressText(form.box(e.box).caption(), p), e.description);
+    }
+    // The same numbers as the count line with that box alone checked, for every box.
+    for (int g = 1; g <= store::kGradeBoxCount; ++g) {
+        SCOPED_TRACE(g);
+        form.box(g).setValue(1);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(g - 1));
+        EXPECT_EQ(form.글자수.text(), p.listed ? drill::countLine(p.listed, p.memorised) : "");
+        EXPECT_EQ(form.box(g).description(), drill::progressText(form.box(g).caption(), p));
+        form.box(g).setValue(0);
+    }
+}
+
+// The descriptions follow the marks: the memorised box, the reset pass and a grade click that
+// clears the mark just given; every box is described, checked or not.
+TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
+    mark(3);
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
+    EXPECT_EQ(form.box(k2급인명).description(), "2급인명: 0字 중 0字 암기");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    form.box(k7급).setValue(1); // clears the mark just given to 一
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    data->초기화모드 = 1;
+    study.Apply급수();
+    data->초기화모드 = 0;
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 0字 암기");
+}
+
 TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
     rows({{"8급", "一"}, {"8급", "二"}});
     form.완료체크.setValue(1); // nothing drawn yet: no mark anywhere

@@ -267,6 +267,31 @@ TEST_F(WindowTest, ElementsHaveAccessibleNamesAndRoles) {
     }
 }
 
+// Each grade box's widget shows its grade's progress as its tooltip and tells it to a screen
+// reader as its description, and follows the memorised box.
+TEST_F(WindowTest, GradeBoxesShowTheirProgressAsTooltipAndDescription) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}}));
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t0\r\n3\t0\t0");
+    random.values = {0.9}; // draws 二
+    start();
+    auto shows = [&](int box, const char* text) {
+        SCOPED_TRACE(text);
+        QCheckBox* widget = win->gradeBox(box);
+        EXPECT_EQ(widget->toolTip().toStdString(), text);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Description).toStdString(), text);
+    };
+    shows(11, "8급: 2字 중 1字 암기");
+    shows(10, "7급: 1字 중 0字 암기");
+    shows(1, "1급: 0字 중 0字 암기");
+    win->gradeBox(11)->click();
+    ASSERT_EQ(driver->data().현재글자, "二");
+    static_cast<QCheckBox*>(w("완료체크"))->click();
+    shows(11, "8급: 2字 중 2字 암기");
+    EXPECT_EQ(win->gradeBox(11)->text().toStdString(), "8급"); // the caption stays as it was
+}
+
 TEST_F(WindowTest, WindowsFontNamesMapToInstalledKoreanFaces) {
     for (const char* name : {"돋움", "굴림", "궁서체", "바탕체", "휴먼편지체"}) {
         const QString family = window::resolvedFamily(QString::fromUtf8(name));
