@@ -19,8 +19,38 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
+namespace {
+constexpr std::string_view kSessionCopyMark = "-이번학습-";
+} // namespace
+
+bool isProgramFileName(std::string_view name) {
+    if (name == kCharacterFileName || name == kProgressFileName || name == kLicenceFileName)
+        return true;
+    if (platform::isTemporaryFileName(name)) return true;
+    const std::filesystem::path progress(kProgressFileName);
+    const std::string prefix = progress.stem().string() + std::string(kSessionCopyMark);
+    return name.substr(0, prefix.size()) == prefix;
+}
+
+std::filesystem::path sessionCopyName(const std::filesystem::path& file, std::time_t when,
+                                      int attempt) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    std::string name = file.stem().string();
+    name += kSessionCopyMark;
+    name += stamp;
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    name += file.extension().string();
+    return file.parent_path() / name;
+}
+
 std::optional<std::filesystem::path> AppPaths::notesPage(std::string_view c) const {
-    if (!isPlainFileName(c)) return std::nullopt;
+    if (!isPlainFileName(c) || isProgramFileName(c)) return std::nullopt;
     return dataFolder() / std::filesystem::path(std::string(c));
 }
 

@@ -2,8 +2,8 @@
 // list it was built from; and its rebuild, which must give the same bytes.
 #include "drill/search.h"
 #include "platform/cp949.h"
-#include "platform/utf8.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
@@ -83,7 +83,7 @@ class ShippedFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         data = std::make_unique<store::전역변수>();
-        rowsRead = store::loadCharacterFile(*data, kCharacterFile);
+        rowsRead = store::loadCharacterFile(*data, kCharacterFile).rows;
     }
     static void TearDownTestSuite() { data.reset(); }
 

@@ -158,7 +158,7 @@ TEST_F(WindowTest, EveryShippedCharacterHasAGlyphAndFitsTheLargeLabel) {
     const std::filesystem::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
     if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped character file";
     auto data = std::make_unique<store::전역변수>();
-    const int rows = store::loadCharacterFile(*data, shipped);
+    const int rows = store::loadCharacterFile(*data, shipped).rows;
     ASSERT_GT(rows, 0);
     start();
     const QFont font = w("한글자")->font();
