@@ -6,7 +6,7 @@
 
 namespace notes {
 
-platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
+platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
                                 std::string_view 메뉴얼이름) {
     box.clear();
     if (!store::hasNotesPage(paths, 메뉴얼이름)) return {};
@@ -18,7 +18,7 @@ platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::RichT
     return page.status;
 }
 
-platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::RichTextBox& box,
+platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::QtRichTextBox& box,
                                  std::string_view 메뉴얼이름) {
     const auto page = paths.notesPage(메뉴얼이름);
     if (!page) {

@@ -102,7 +102,7 @@ platform::ReadStatus loadGradeSelection(const GradeBoxes& boxes,
     platform::LineReader reader(path);
     if (!reader.isOpen()) return reader.status();
     // The states the lines give, each applied over the last: -1 where no line gave one.
-    std::array<int, 11> states;
+    std::array<int, kGradeBoxCount> states;
     states.fill(-1);
     std::string raw;
     while (reader.next(raw)) {

@@ -13,6 +13,7 @@
 #include "store/data_files.h"
 #include "store/paths.h"
 #include "support/fixtures.h"
+#include "support/plain_text_box.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -98,7 +99,8 @@ void checkFailed(Report& r, const platform::ReadStatus& status, const fs::path& 
 // The study, wired as in the program: grade boxes, list, draw, memorised box.
 struct Drill {
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    testing_support::PlainTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
@@ -106,7 +108,7 @@ struct Drill {
     // Ticks the box of `grade`, which builds the list and draws, then draws at the first, the
     // middle and the last list positions and marks each drawn character memorised.
     void drawAll(Report& r, const std::string& grade) {
-        for (int g = 1; g <= 11; ++g)
+        for (int g = 1; g <= store::kGradeBoxCount; ++g)
             if (form.box(g).caption() == grade) form.box(g).setValue(1);
         for (double u : {0.0, 0.5, 0.999999}) {
             random.values = {u};
@@ -288,7 +290,7 @@ const Case kCases[] = {
          r.check(d.form.box(4).value() == 0, "the others stay");
          r.check(d.data->출제수 == 1 && d.form.한글자.text() == "家", "1급 listed and drawn");
          store::loadGradeSelection(d.form.gradeBoxes(), l.data() / "forty.txt");
-         for (int g = 1; g <= 11; ++g)
+         for (int g = 1; g <= store::kGradeBoxCount; ++g)
              r.check(d.form.box(g).value() == (g % 2 ? 1 : 0), "box " + std::to_string(g));
          r.check(d.data->출제수 == 2, "1급 and 8급 listed (boxes 1 and 11)");
      },
@@ -381,7 +383,7 @@ const Case kCases[] = {
          checkFailed(r,
                      store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile()),
                      l.paths.gradeSelectionFile(), notRegular, "grade selection");
-         platform::RichTextBox box;
+         platform::QtRichTextBox box;
          for (const char* c : {"家", "校", "九"}) {
              r.check(!store::hasNotesPage(l.paths, c), std::string(c) + ": no notes page");
              r.check(notes::Open메뉴얼(l.paths, box, c).absent(), std::string(c) + ": shows none");
@@ -427,7 +429,7 @@ const Case kCases[] = {
          const auto grades =
              store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
          tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
-         platform::RichTextBox box;
+         platform::QtRichTextBox box;
          const auto page = notes::Open메뉴얼(l.paths, box, "家");
          tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
          const auto whole = platform::readWholeFile(l.paths.progressFile());
@@ -480,14 +482,14 @@ const Case kCases[] = {
                                      "a session's progress");
      },
      [](const Layout& l, Report& r) {
-         platform::RichTextBox box;
+         platform::QtRichTextBox box;
          box.setPlainText("{\\rtf1 hostile}");
          for (const std::string c : {"한자DB.txt", "경험치.txt", "LICENSE-libhangul.txt",
                                      ".家.tarvik-new", "경험치-이번학습-2025-01-31-140512.txt"}) {
              r.check(!l.paths.notesPage(c), c + ": no notes page path");
              r.check(!store::hasNotesPage(l.paths, c), c + ": no notes page");
              r.check(!notes::Save메뉴얼(l.paths, box, c).ok, c + ": 저장 refuses it");
-             platform::RichTextBox shown;
+             platform::QtRichTextBox shown;
              r.check(notes::Open메뉴얼(l.paths, shown, c).absent() && shown.plainText().empty(),
                      c + ": nothing shown");
          }
