@@ -46,7 +46,7 @@ void Driver::Unload() {
 void Driver::on다음글자() {
     drill::clearForNextCharacter(form_);
     study_.Pick글자(data_->출제수);
-    form_.완료체크.setValue(0);
+    study_.clearMemorisedBox();
 }
 
 void Driver::on완료초기화() {

@@ -101,7 +101,7 @@ TEST_F(DriverTest, MarkThenNextKeepsTheMarkAndTheNewBoxStartsUnchecked) {
     EXPECT_EQ(progressLine(1), "0\t0\t1"); // field 1 is carried as it was (no file: 0)
 }
 
-TEST_F(DriverTest, MarkThenGradeClickClearsTheMark) {
+TEST_F(DriverTest, MarkThenGradeClickKeepsTheMark) {
     writeCharacters();
     writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
     start();
@@ -109,8 +109,29 @@ TEST_F(DriverTest, MarkThenGradeClickClearsTheMark) {
     const long shown = data().현재번호.numeric();
     ASSERT_EQ(data().경험치[shown].mark(), 1);
     form().box(k7급).click();
-    EXPECT_EQ(data().경험치[shown].mark(), 0);
-    EXPECT_EQ(form().글자수.text(), " 4字( 0完)");
+    EXPECT_EQ(data().경험치[shown].mark(), 1);
+    EXPECT_EQ(form().완료체크.value(), 0);
+    EXPECT_EQ(form().글자수.text(), " 4字( 1完)");
+    driver->Unload();
+    EXPECT_EQ(progressLine(int(shown)), "0\t0\t1");
+}
+
+TEST_F(DriverTest, NextFallingBackToAMemorisedCharacterKeepsItsMark) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "0\t0\t1\r\n0\t0\t1\r\n0\t0\t0");
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    random.values = {0.9}; // 三, the one not memorised
+    start();
+    ASSERT_EQ(data().현재글자, "三");
+    form().완료체크.click(); // now every listed character is memorised
+    random.values = {0.0};   // the draw finds none and falls back to 一
+    form().다음글자.press();
+    EXPECT_EQ(dialogs.messages.size(), 1u); // the congratulation
+    EXPECT_EQ(data().현재글자, "一");
+    EXPECT_EQ(form().완료체크.value(), 0);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(data().경험치[row].mark(), 1) << row;
+    EXPECT_EQ(form().글자수.text(), " 3字( 3完)");
 }
 
 TEST_F(DriverTest, NextEndsEditingWithoutSavingAndHidesTheLines) {
