@@ -23,13 +23,27 @@ namespace {
 constexpr std::string_view kSessionCopyMark = "-이번학습-";
 } // namespace
 
+namespace {
+
+// True when `name` holds "-이번학습-" and a time stamp as sessionCopyName writes them.
+bool isSessionCopyName(std::string_view name) {
+    const std::size_t mark = name.find(kSessionCopyMark);
+    if (mark == std::string_view::npos) return false;
+    const std::string_view stamp = name.substr(mark + kSessionCopyMark.size());
+    constexpr std::string_view pattern = "0000-00-00-000000";
+    if (stamp.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (pattern[i] == '0' ? !digit : stamp[i] != '-') return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool isProgramFileName(std::string_view name) {
-    if (name == kCharacterFileName || name == kProgressFileName || name == kLicenceFileName)
-        return true;
-    if (platform::isTemporaryFileName(name)) return true;
-    const std::filesystem::path progress(kProgressFileName);
-    const std::string prefix = progress.stem().string() + std::string(kSessionCopyMark);
-    return name.substr(0, prefix.size()) == prefix;
+    return name == kCharacterFileName || name == kProgressFileName || name == kLicenceFileName ||
+           platform::isTemporaryFileName(name) || isSessionCopyName(name);
 }
 
 std::filesystem::path sessionCopyName(const std::filesystem::path& file, std::time_t when,

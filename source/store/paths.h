@@ -36,12 +36,13 @@ bool isPlainFileName(std::string_view name);
 
 // True when `name` is a file of the program's own in the Data folder and so never a notes page:
 // the character file, the progress file, the licence file, a save's temporary file, or a copy
-// of the progress file that a session saved beside it (see sessionCopyName).
+// that a session saved beside a file it could not replace (see sessionCopyName).
 bool isProgramFileName(std::string_view name);
 
-// Where a session's state goes when its file is left as it was (it could not be read whole, or
-// it may not be replaced): beside the file, named by it and the time, "경험치-이번학습-
-// 2025-01-31-140512.txt" for 경험치.txt. `attempt` above 1 adds "-2", "-3"... for a name taken.
+// Where a session's state goes when its file is left as it was (it could not be read whole at
+// start-up, or it could not be replaced): beside the file, named by it and the time, as
+// "경험치-이번학습-2025-01-31-140512.txt" for 경험치.txt. `attempt` above 1 adds "-2", "-3"...
+// for a name already taken.
 std::filesystem::path sessionCopyName(const std::filesystem::path& file, std::time_t when,
                                       int attempt = 1);
 

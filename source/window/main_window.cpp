@@ -328,7 +328,15 @@ void MainWindow::showCentred() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    driver_.Unload();
+    if (onClose) {
+        if (onClose()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    driver_.Close(true);
     event->accept();
 }
 

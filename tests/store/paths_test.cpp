@@ -48,14 +48,17 @@ TEST(AppPaths, TheProgramsOwnFilesAreNeverNotesPages) {
                                "LICENSE-libhangul.txt",
                                ".家.tarvik-new",
                                ".경험치.txt.tarvik-new",
-                               "경험치-이번학습-2025-01-31-140512.txt"};
+                               "경험치-이번학습-2025-01-31-140512.txt",
+                               "config-이번학습-2025-01-31-140512-2.txt",
+                               "家-이번학습-2025-01-31-140512.rtf"};
     for (const std::string& name : own) {
         writeBytes(tmp / "Data" / name, "the program's");
         EXPECT_TRUE(store::isProgramFileName(name)) << name;
         EXPECT_FALSE(paths.notesPage(name)) << name;
         EXPECT_FALSE(store::hasNotesPage(paths, name)) << name;
     }
-    for (const char* name : {"家", "config.txt", "경험치", "한자DB.txt2", "경험치-家"})
+    for (const char* name : {"家", "config.txt", "경험치", "한자DB.txt2", "경험치-家",
+                             "家-이번학습-", "家-이번학습-2025-01-31"})
         EXPECT_FALSE(store::isProgramFileName(name)) << name;
 }
 
