@@ -227,7 +227,9 @@ int run(int argc, char** argv) {
     QObject::connect(&server, &QLocalServer::newConnection, &window, [&server, &window] {
         while (QLocalSocket* other = server.nextPendingConnection()) {
             QObject::connect(other, &QLocalSocket::disconnected, other, &QObject::deleteLater);
-            window.showNormal();
+            // Before the window is first shown (the start-up is still running), nothing to do.
+            if (!window.isVisible()) continue;
+            if (window.isMinimized()) window.showNormal();
             window.raise();
             window.activateWindow();
         }

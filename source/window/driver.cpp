@@ -83,11 +83,14 @@ void Driver::Load() {
         unreadAtStart_.push_back(characters.status.error);
         told += characters.status.error + "\n글자는 읽은 데까지만 씁니다.\n\n";
     }
-    for (const platform::ReadStatus* s : {&progress.status, &grades}) {
-        if (!s->failed()) continue;
-        unreadAtStart_.push_back(s->error);
-        told += s->error + "\n이 파일은 그대로 두고, 끝낼 때 이번 학습 기록을 그 옆에 "
-                           "\"(이름)-이번학습-(날짜와 시각)\" 파일로 따로 저장합니다.\n\n";
+    const std::pair<const platform::ReadStatus*, std::filesystem::path> kept[] = {
+        {&progress.status, paths_.progressFile()}, {&grades, paths_.gradeSelectionFile()}};
+    for (const auto& [status, file] : kept) {
+        if (!status->failed()) continue;
+        unreadAtStart_.push_back(status->error);
+        told += status->error + "\n이 파일은 그대로 두고, 끝낼 때 이번 학습 기록을 그 옆에 " +
+                file.stem().string() + "-이번학습-(날짜와 시각)" + file.extension().string() +
+                " 파일로 따로 저장합니다.\n\n";
     }
     if (!told.empty()) {
         told.resize(told.size() - 2);
