@@ -16,8 +16,8 @@ packages=(
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
     # toolkit and its platform plugins (xcb for a desktop, offscreen for tests)
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+    # tests and benchmarks (poppler-utils looks at the printable cards)
+    googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine poppler-utils
     # a display for the window tests and screenshots
     xvfb xauth x11-utils imagemagick
     # Korean fonts with full Hanja coverage
