@@ -220,7 +220,7 @@ private:
         const double pad = mm(kPaddingMm);
         return toUnits(layout_.cell(cell)).adjusted(pad, pad, -pad, -pad);
     }
-    Style gradeStyle() { return {&faces_.text, 7.5, false, QColor(110, 110, 110), Qt::AlignRight}; }
+    Style gradeStyle() { return {&faces_.text, 8.5, false, QColor(80, 80, 80), Qt::AlignRight}; }
 
     QPdfWriter& writer_;
     const SheetLayout& layout_;
