@@ -184,12 +184,19 @@ std::string notesHtml(const store::AppPaths& paths, const Card& card,
     return documentToHtml(doc);
 }
 
+// The characters by code point, the first twenty of them and how many more.
 std::string codePoints(const std::set<char32_t>& cps) {
     std::string s;
+    int listed = 0;
     for (const char32_t cp : cps) {
+        if (listed == 20) {
+            s += " 외 " + std::to_string(cps.size() - 20) + "자";
+            break;
+        }
         char buf[16];
         std::snprintf(buf, sizeof buf, "%sU+%04X", s.empty() ? "" : " ", unsigned(cp));
         s += buf;
+        ++listed;
     }
     return s;
 }
