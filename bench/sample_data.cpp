@@ -2,6 +2,8 @@
 
 #include "platform/cp949.h"
 #include "platform/files.h"
+#include "platform/hex.h"
+#include "store/names.h"
 #include "store/tables.h"
 
 #include <array>
@@ -35,7 +37,7 @@ struct Grade {
     const char* caption;
     int rows;
 };
-const std::array<Grade, 11> kGrades = {{
+const std::array<Grade, store::kGradeBoxCount> kGrades = {{
     {"8급", 50},
     {"7급", 100},
     {"6급", 150},
@@ -132,11 +134,9 @@ std::string notesPageRtf(std::size_t bytes) {
                        "\\red0\\green128\\blue0;}\r\n"
                        "\\viewkind4\\uc1\\pard\\lang1042\\f0\\fs18 ";
     const auto escaped = [&page](const std::string& cp949) {
-        static const char* hex = "0123456789abcdef";
         for (unsigned char b : cp949) {
             page += "\\'";
-            page += hex[b >> 4];
-            page += hex[b & 15];
+            platform::appendHexByte(b, page);
         }
     };
     static const int sizes[] = {18, 20, 24, 28};

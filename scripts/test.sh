@@ -6,7 +6,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 build=$top/build
 
-"$here/setup.sh" "$build"
+# CI builds warnings-clean: any warning fails the build.
+TARVIK_CMAKE_ARGS="-DTARVIK_WERROR=ON ${TARVIK_CMAKE_ARGS:-}" "$here/setup.sh" "$build"
 
 # Window tests that need a real X server get one; the rest run on Qt's offscreen platform.
 cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true; }

@@ -1,6 +1,6 @@
 #include "drill/search.h"
 
-#include "platform/cp949.h"
+#include "platform/utf8.h"
 
 namespace drill {
 namespace {
@@ -38,14 +38,14 @@ Search::Search(const store::전역변수& data, 메인& form) : data_(data), for
 }
 
 void Search::on검색() {
-    if (form_.편집.caption() == "저장") return;
+    if (isEditing(form_)) return;
     const std::string& input = form_.검색음.text();
     if (input.empty()) return;
     form_.메뉴얼박스.setPlainText(readingSearch(data_, input));
 }
 
 void Search::on획수검색() {
-    if (form_.편집.caption() == "저장") return;
+    if (isEditing(form_)) return;
     const std::string& input = form_.획수.text();
     if (input.empty()) return;
     const std::string result = strokeSearch(data_, input);

@@ -13,8 +13,9 @@ namespace drill {
 // meaning-reading, CR LF.
 std::string resultLine(const store::CharacterRow& row);
 
-// Every row whose reading (field 5) begins with `syllable`, in file order. An empty input
-// matches nothing.
+// Every row whose reading's first character (field 5) is `syllable`, in file order: only that
+// first character is compared, so a longer input matches nothing. An empty input matches
+// nothing.
 std::string readingSearch(const store::전역변수& data, std::string_view syllable);
 
 // Every row whose stroke count (field 9) equals `strokes` as text ("07" does not find "7").

@@ -1,6 +1,5 @@
 #include "drill/study.h"
 
-#include "platform/color.h"
 #include "store/numbers.h"
 
 namespace drill {
@@ -21,8 +20,10 @@ Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& ra
 
 Study::Listing Study::buildList() {
     long n = 1;
-    std::int16_t m = 0; // a signed 16-bit sum, as the count line has always shown it
-    for (int g = 1; g <= 11; ++g) {
+    // The sum is a signed 16-bit value like the marks it adds: a progress file holding marks
+    // other than 0 and 1 saturates it rather than overflowing.
+    std::int16_t m = 0;
+    for (int g = 1; g <= store::kGradeBoxCount; ++g) {
         platform::CheckBox& box = form_.box(g);
         if (box.value() != 1) continue;
         const std::string& key = box.caption();
@@ -49,20 +50,8 @@ void Study::Count완료() {
     buildList();
 }
 
-void Study::showRestingNotes() {
-    form_.취소버튼.setVisible(false);
-    form_.메뉴얼박스.setBackground({239, 239, 239});
-    form_.메뉴얼박스.setReadOnly(true);
-    form_.편집.setCaption("편집");
-    form_.편집.setBackground(platform::system_color::activeBorder);
-}
-
 void Study::Apply급수() {
-    form_.메뉴얼박스.clear();
-    showRestingNotes();
-    form_.훈음.setVisible(false);
-    form_.사용예.setVisible(false);
-
+    clearForNextCharacter(form_);
     form_.완료체크.setValue(0);
 
     const Listing listing = buildList();

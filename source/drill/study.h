@@ -30,8 +30,6 @@ public:
     // Draw a character not yet memorised among list positions 1 to c and show it.
     void Pick글자(int c);
 
-    // The notes controls at rest: nothing being edited, the box grey and read-only.
-    void showRestingNotes();
     // The memorised box was clicked (by the learner or by a state change in code).
     void on완료체크();
 

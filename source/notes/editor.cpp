@@ -5,14 +5,9 @@
 
 namespace notes {
 
-namespace {
-constexpr const char* kViewCaption = "편집";
-constexpr const char* kEditCaption = "저장";
-} // namespace
-
-Editor::Editor(store::전역변수& data, drill::메인& form, drill::Study& study,
+Editor::Editor(store::전역변수& data, drill::메인& form, platform::QtRichTextBox& box,
                const store::AppPaths& paths, platform::DialogHost& dialogs)
-    : data_(data), form_(form), study_(study), paths_(paths), dialogs_(dialogs), cd1_(dialogs) {
+    : data_(data), form_(form), box_(box), paths_(paths), dialogs_(dialogs), cd1_(dialogs) {
     form_.편집.onClick = [this] { on편집(); };
     form_.취소버튼.onClick = [this] { on취소버튼(); };
     form_.상세버튼.onClick = [this] { on상세버튼(); };
@@ -21,28 +16,24 @@ Editor::Editor(store::전역변수& data, drill::메인& form, drill::Study& stu
 }
 
 bool Editor::editing() const {
-    return form_.편집.caption() == kEditCaption;
+    return drill::isEditing(form_);
 }
 
 void Editor::showEditing() {
-    form_.메뉴얼박스.setBackground({255, 255, 255});
-    form_.메뉴얼박스.setSelectionColor({0, 0, 0});
-    form_.메뉴얼박스.setReadOnly(false);
-    form_.메뉴얼박스.setFocus();
-    form_.편집.setCaption(kEditCaption);
-    form_.편집.setBackground({255, 192, 255});
-    form_.취소버튼.setVisible(true);
+    drill::showNotes(form_, drill::kEditing);
+    box_.setSelectionColor(drill::kNewTextColor);
+    box_.setFocus();
 }
 
 void Editor::on편집() {
     if (data_.현재글자.empty()) return;
     const std::string& caption = form_.편집.caption();
-    if (caption == kViewCaption) {
-        Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    if (caption == drill::kViewing.caption) {
+        Open메뉴얼(paths_, box_, data_.현재글자);
         showEditing();
-    } else if (caption == kEditCaption) {
-        study_.showRestingNotes();
-        const platform::WriteResult saved = Save메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    } else if (caption == drill::kEditing.caption) {
+        drill::showNotes(form_, drill::kViewing);
+        const platform::WriteResult saved = Save메뉴얼(paths_, box_, data_.현재글자);
         if (!saved.ok) {
             // Nothing typed is lost: the edit stays in the box, still editable.
             dialogs_.showError("저장 실패", "노트를 저장하지 못했습니다.\n" + saved.error);
@@ -52,15 +43,15 @@ void Editor::on편집() {
 }
 
 void Editor::on취소버튼() {
-    study_.showRestingNotes();
-    Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    drill::showNotes(form_, drill::kViewing);
+    Open메뉴얼(paths_, box_, data_.현재글자);
 }
 
 void Editor::on상세버튼() {
     if (!data_.현재글자.empty()) {
         form_.훈음.setVisible(true);
         form_.사용예.setVisible(true);
-        Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+        Open메뉴얼(paths_, box_, data_.현재글자);
     }
     const long r = data_.현재번호.numeric();
     if (r <= 0 || !store::isRow(r)) return;
@@ -74,28 +65,29 @@ void Editor::on폰트색() {
     if (!editing()) return;
     cd1_.dialogTitle = kColorTitle;
     cd1_.showColor();
-    form_.메뉴얼박스.setSelectionColor(cd1_.color);
+    box_.setSelectionColor(cd1_.font.color);
 }
 
 void Editor::on폰트설정() {
-    platform::RichTextBox& box = form_.메뉴얼박스;
+    platform::RichTextBox& box = box_;
     const platform::SelectionFormat now = box.selectionFormat();
-    if (now.font) cd1_.fontName = *now.font;
-    if (now.size) cd1_.fontSize = *now.size;
-    if (now.bold) cd1_.fontBold = *now.bold;
-    if (now.italic) cd1_.fontItalic = *now.italic;
-    if (now.strikethrough) cd1_.fontStrikethru = *now.strikethrough;
-    if (now.underline) cd1_.fontUnderline = *now.underline;
-    if (now.color) cd1_.color = *now.color;
+    platform::FontChoice& picker = cd1_.font;
+    if (now.font) picker.name = *now.font;
+    if (now.size) picker.size = *now.size;
+    if (now.bold) picker.bold = *now.bold;
+    if (now.italic) picker.italic = *now.italic;
+    if (now.strikethrough) picker.strikethrough = *now.strikethrough;
+    if (now.underline) picker.underline = *now.underline;
+    if (now.color) picker.color = *now.color;
     cd1_.flags = platform::kFontScreenWithEffects;
     if (!cd1_.showFont()) return;
-    box.setSelectionFont(cd1_.fontName);
-    box.setSelectionSize(cd1_.fontSize);
-    box.setSelectionBold(cd1_.fontBold);
-    box.setSelectionItalic(cd1_.fontItalic);
-    box.setSelectionStrikethrough(cd1_.fontStrikethru);
-    box.setSelectionUnderline(cd1_.fontUnderline);
-    box.setSelectionColor(cd1_.color);
+    box.setSelectionFont(picker.name);
+    box.setSelectionSize(picker.size);
+    box.setSelectionBold(picker.bold);
+    box.setSelectionItalic(picker.italic);
+    box.setSelectionStrikethrough(picker.strikethrough);
+    box.setSelectionUnderline(picker.underline);
+    box.setSelectionColor(picker.color);
 }
 
 } // namespace notes

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "drill/form.h"
-#include "drill/study.h"
 #include "platform/dialogs.h"
+#include "platform/rich_text_box.h"
 #include "store/paths.h"
 #include "store/tables.h"
 
@@ -13,8 +13,9 @@ inline constexpr const char* kColorTitle = "글자색 변경";
 
 class Editor {
 public:
-    // Wires 편집, 취소버튼, 상세버튼, 폰트색 and 폰트설정 to their handling.
-    Editor(store::전역변수& data, drill::메인& form, drill::Study& study,
+    // Wires 편집, 취소버튼, 상세버튼, 폰트색 and 폰트설정 to their handling. `box` is the
+    // form's 메뉴얼박스, whose document the pages are read into and written from.
+    Editor(store::전역변수& data, drill::메인& form, platform::QtRichTextBox& box,
            const store::AppPaths& paths, platform::DialogHost& dialogs);
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -33,7 +34,7 @@ private:
 
     store::전역변수& data_;
     drill::메인& form_;
-    drill::Study& study_;
+    platform::QtRichTextBox& box_;
     const store::AppPaths& paths_;
     platform::DialogHost& dialogs_;
     platform::CommonDialog cd1_;

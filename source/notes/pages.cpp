@@ -6,7 +6,7 @@
 
 namespace notes {
 
-void Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
+void Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
                 std::string_view 메뉴얼이름) {
     box.clear();
     if (!store::hasNotesPage(paths, 메뉴얼이름)) return;
@@ -16,7 +16,7 @@ void Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
     box.contentReplaced();
 }
 
-platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::RichTextBox& box,
+platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::QtRichTextBox& box,
                                  std::string_view 메뉴얼이름) {
     const auto page = paths.notesPage(메뉴얼이름);
     if (!page) {

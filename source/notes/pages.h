@@ -14,12 +14,12 @@ inline constexpr std::size_t kMaxPageBytes = 64u << 20;
 
 // Shows the page of character 메뉴얼이름 in the box, or leaves the box empty when there is none
 // or it cannot be read. A file that is not RTF shows as plain text.
-void Open메뉴얼(const store::AppPaths& paths, platform::RichTextBox& box,
+void Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
                 std::string_view 메뉴얼이름);
 
 // Writes the box's content as the page of character 메뉴얼이름, replacing the old page
 // atomically. A character that cannot be a plain file name in the Data folder is refused.
-platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::RichTextBox& box,
+platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::QtRichTextBox& box,
                                  std::string_view 메뉴얼이름);
 
 } // namespace notes

@@ -1,6 +1,8 @@
 #include "notes/rtf_reader.h"
 
 #include "platform/cp949.h"
+#include "platform/hex.h"
+#include "platform/utf8.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -288,8 +290,6 @@ int codePageOfCharset(int charset) {
     }
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 // Control characters, noncharacters (the document keeps frame marks among them) and the object
 // replacement character are not text of a page.
 bool isShownCharacter(char32_t cp) {
@@ -343,7 +343,7 @@ public:
             if (c < 0x80)
                 out += static_cast<char>(c);
             else
-                out += kReplacement;
+                out += platform::kReplacementUtf8;
     }
 
 private:
@@ -489,12 +489,6 @@ bool isLetter(unsigned char c) {
 bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
-int hexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void Reader::run(std::string_view in, std::size_t p) {
     const std::size_t n = in.size();
@@ -602,8 +596,8 @@ std::size_t Reader::control(std::string_view in, std::size_t p) {
     // A control symbol.
     ++q;
     if (c == '\'') {
-        const int hi = q < n ? hexValue(static_cast<unsigned char>(in[q])) : -1;
-        const int lo = q + 1 < n ? hexValue(static_cast<unsigned char>(in[q + 1])) : -1;
+        const int hi = q < n ? platform::hexValue(in[q]) : -1;
+        const int lo = q + 1 < n ? platform::hexValue(in[q + 1]) : -1;
         if (hi < 0) return q; // not a byte: the escape is dropped
         if (lo < 0) return q + 1;
         q += 2;
@@ -921,7 +915,7 @@ void Reader::unicode(int value) {
     skip_ = top().uc;
     long long v = value;
     if (v < 0) v += 65536;
-    if (v < 0 || v > 0x10FFFF) v = 0xFFFD;
+    if (v < 0 || v > 0x10FFFF) v = platform::kReplacementCharacter;
     if (top().dest == Dest::FontTable) {
         const int cp = entryCodePage();
         decoders_.append(cp == 0 ? ansiCodePage_ : cp, entryBytes_, entryName_);
@@ -936,7 +930,7 @@ void Reader::unicode(int value) {
                 entryHigh_ = static_cast<char16_t>(c);
                 return;
             }
-            if (c >= 0xDC00 && c <= 0xDFFF) c = 0xFFFD;
+            if (c >= 0xDC00 && c <= 0xDFFF) c = platform::kReplacementCharacter;
         }
         appendToEntry(c);
         return;
@@ -948,7 +942,7 @@ void Reader::unicode(int value) {
     }
     if (v >= 0xDC00 && v <= 0xDFFF) {
         if (!highSurrogate_) {
-            emitCodePoint(0xFFFD);
+            emitCodePoint(platform::kReplacementCharacter);
             return;
         }
         const char32_t cp = 0x10000 + ((char32_t(highSurrogate_) - 0xD800) << 10) + (v - 0xDC00);
@@ -1030,7 +1024,7 @@ void Reader::appendToRun(const RunKey& key, char32_t cp) {
 void Reader::dropSurrogate() {
     if (!highSurrogate_) return;
     highSurrogate_ = 0;
-    emitCodePoint(0xFFFD);
+    emitCodePoint(platform::kReplacementCharacter);
 }
 
 void Reader::appendBreaks() {
@@ -1090,7 +1084,7 @@ void Reader::appendToEntry(char32_t c) {
 void Reader::dropEntrySurrogate() {
     if (!entryHigh_) return;
     entryHigh_ = 0;
-    appendToEntry(0xFFFD);
+    appendToEntry(platform::kReplacementCharacter);
 }
 
 void Reader::finishFontEntry() {

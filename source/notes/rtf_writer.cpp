@@ -1,6 +1,8 @@
 #include "notes/rtf_writer.h"
 
 #include "platform/cp949.h"
+#include "platform/hex.h"
+#include "platform/utf8.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -39,11 +41,6 @@ struct Rgb {
     auto operator<=>(const Rgb&) const = default;
 };
 
-bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Characters a page does not hold (the reader drops them too).
 bool isWritten(char32_t cp) {
     if (cp < 0x20) return cp == '\t';
@@ -58,10 +55,8 @@ void appendNumber(std::string& out, long value) {
 }
 
 void appendHexByte(std::string& out, unsigned char b) {
-    static const char digits[] = "0123456789abcdef";
     out += "\\'";
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    platform::appendHexByte(b, out);
 }
 
 // \uN with a '?' for readers that do not know it; N is a signed 16-bit value and a character
@@ -168,7 +163,7 @@ public:
 private:
     int fontIndex(const std::string& name) {
         const auto [it, added] = fontIndexes_.emplace(name, int(fonts_.size()));
-        if (added) fonts_.push_back({name, !isAscii(name)});
+        if (added) fonts_.push_back({name, !platform::isAscii(name)});
         return it->second;
     }
     int colorIndex(const Rgb& c) {
@@ -241,7 +236,7 @@ std::string Writer::write() {
     // A font that holds anything but ASCII is a Korean font.
     for (const auto& runs : paragraphs)
         for (const Run& r : runs)
-            if (!isAscii(r.text)) fonts_[r.key.font].korean = true;
+            if (!platform::isAscii(r.text)) fonts_[r.key.font].korean = true;
 
     std::string out = "{\\rtf1\\ansi\\ansicpg949\\deff0\\deflang1033\\deflangfe1042{\\fonttbl";
     for (std::size_t i = 0; i < fonts_.size(); ++i) {

@@ -1,13 +1,13 @@
 #include "platform/cp949.h"
 
+#include "platform/utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
 
 namespace platform {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
 
 // One iconv descriptor per direction and thread, opened on first use. iconv descriptors carry
 // shift state, so each conversion resets it first.
@@ -34,16 +34,6 @@ iconv_t encoder() {
     return c.get();
 }
 
-bool isAscii(std::string_view s) {
-    for (unsigned char ch : s)
-        if (ch >= 0x80) return false;
-    return true;
-}
-
-} // namespace
-
-namespace {
-
 // True when the bytes at `in` begin with one whole character that iconv can convert (an ASCII
 // byte, or a lead byte with its trail byte).
 bool startsCharacter(iconv_t cd, const char* in, std::size_t inLeft) {
@@ -61,71 +51,6 @@ bool startsCharacter(iconv_t cd, const char* in, std::size_t inLeft) {
 }
 
 } // namespace
-
-void appendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(pos);
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + len > s.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (int i = 1; i < len; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += len;
-    return cp;
-}
-
-std::string_view firstCharacter(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    std::size_t pos = 0;
-    nextCodePoint(utf8, pos);
-    return utf8.substr(0, pos);
-}
 
 CodePageDecoder::CodePageDecoder(const char* iconvName) : cd_(iconv_open("UTF-8", iconvName)) {}
 
@@ -164,9 +89,9 @@ void CodePageDecoder::append(std::string_view bytes, std::string& out) {
             // sequence, and one byte of it is skipped; but for a few codes it knows yet cannot
             // map, glibc has already stepped over the whole character. Then what follows
             // decodes by itself, and nothing more may be skipped.
-            if (out.size() - used < kReplacement.size()) out.resize(out.size() * 2);
-            out.replace(used, kReplacement.size(), kReplacement);
-            used += kReplacement.size();
+            if (out.size() - used < kReplacementUtf8.size()) out.resize(out.size() * 2);
+            out.replace(used, kReplacementUtf8.size(), kReplacementUtf8);
+            used += kReplacementUtf8.size();
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
             if (inLeft > 0 && !startsCharacter(cd, in, inLeft)) {
                 ++in;
@@ -216,7 +141,7 @@ Cp949Encoding encodeCp949(std::string_view utf8) {
         }
         result.badOffset = static_cast<std::size_t>(in - utf8.data());
         std::size_t pos = result.badOffset;
-        result.badCharacter = pos < utf8.size() ? nextCodePoint(utf8, pos) : 0xFFFD;
+        result.badCharacter = pos < utf8.size() ? nextCodePoint(utf8, pos) : kReplacementCharacter;
         result.bytes.clear();
         return result;
     }

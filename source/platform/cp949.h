@@ -50,15 +50,4 @@ Cp949Encoding encodeCp949(std::string_view utf8);
 // True when the text can be written in code page 949 exactly.
 bool fitsCp949(std::string_view utf8);
 
-// Decodes one UTF-8 sequence at `pos`; returns the code point and advances `pos`. Malformed
-// input yields U+FFFD and advances by one byte.
-char32_t nextCodePoint(std::string_view utf8, std::size_t& pos);
-
-// The first character (code point) of a UTF-8 string as its own UTF-8 substring; empty for
-// empty input.
-std::string_view firstCharacter(std::string_view utf8);
-
-// Appends the UTF-8 form of a code point.
-void appendUtf8(char32_t cp, std::string& out);
-
 } // namespace platform

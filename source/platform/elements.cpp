@@ -1,6 +1,6 @@
 #include "platform/elements.h"
 
-#include "platform/cp949.h"
+#include "platform/utf8.h"
 
 namespace platform {
 

@@ -27,6 +27,10 @@ std::optional<std::string> readFile(const std::filesystem::path& path,
 // left as it was.
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes all of `bytes` to the descriptor, going on after short writes and EINTR; false (with
+// errno set) when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
 // True when the path names a regular file that this process can open for reading.
 bool isReadableFile(const std::filesystem::path& path);
 

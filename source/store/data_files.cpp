@@ -103,7 +103,7 @@ void loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& pa
     platform::forEachLine(text, [&](std::string_view line) {
         if (line.find(kGradeKey) == std::string_view::npos) return true;
         std::size_t pos = line.find(' ');
-        for (int box = 1; box <= 11 && pos != std::string_view::npos; ++box) {
+        for (int box = 1; box <= kGradeBoxCount && pos != std::string_view::npos; ++box) {
             const std::size_t start = pos + 1;
             pos = line.find(' ', start);
             const std::string_view piece = line.substr(

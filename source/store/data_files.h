@@ -3,6 +3,7 @@
 
 #include "platform/elements.h"
 #include "platform/files.h"
+#include "store/names.h"
 #include "store/tables.h"
 
 #include <array>
@@ -28,8 +29,8 @@ std::string renderProgress(const 전역변수& data);
 // Replaces the progress file atomically.
 platform::WriteResult saveProgress(const 전역변수& data, const std::filesystem::path& path);
 
-// The eleven grade boxes, box 1 first.
-using GradeBoxes = std::array<platform::CheckBox*, 11>;
+// The grade boxes, box 1 first.
+using GradeBoxes = std::array<platform::CheckBox*, kGradeBoxCount>;
 
 // Reads the grade selection: every line that holds "급수=" is split at single spaces and
 // pieces 2 to 12 set the states of boxes 1 to 11 in order, each by the number rule. Setting a

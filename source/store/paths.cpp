@@ -1,7 +1,7 @@
 #include "store/paths.h"
 
-#include "platform/cp949.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 #include <system_error>
 
@@ -13,7 +13,7 @@ bool isPlainFileName(std::string_view name) {
     while (pos < name.size()) {
         const std::size_t start = pos;
         const char32_t cp = platform::nextCodePoint(name, pos);
-        if (cp == 0xFFFD && pos - start != 3) return false; // malformed UTF-8
+        if (cp == platform::kReplacementCharacter && pos - start != 3) return false; // malformed
         if (cp < 0x20 || cp == 0x7F || cp == '/' || cp == '\\') return false;
     }
     return true;

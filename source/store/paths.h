@@ -1,6 +1,8 @@
 // Where the program's files live: everything is found from one application folder.
 #pragma once
 
+#include "store/names.h"
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -12,10 +14,10 @@ public:
     explicit AppPaths(std::filesystem::path appFolder) : app_(std::move(appFolder)) {}
 
     const std::filesystem::path& appFolder() const { return app_; }
-    std::filesystem::path dataFolder() const { return app_ / "Data"; }
-    std::filesystem::path characterFile() const { return dataFolder() / "한자DB.txt"; }
-    std::filesystem::path progressFile() const { return dataFolder() / "경험치.txt"; }
-    std::filesystem::path gradeSelectionFile() const { return app_ / "config.txt"; }
+    std::filesystem::path dataFolder() const { return app_ / kDataFolderName; }
+    std::filesystem::path characterFile() const { return dataFolder() / kCharacterFileName; }
+    std::filesystem::path progressFile() const { return dataFolder() / kProgressFileName; }
+    std::filesystem::path gradeSelectionFile() const { return app_ / kGradeSelectionFileName; }
 
     // The notes page of character c: the Data folder and c as the file name. nullopt when c
     // cannot safely be a file name there (see isPlainFileName), so the caller opens nothing.

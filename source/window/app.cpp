@@ -60,7 +60,7 @@ int run(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {TARVIK_ICON_SIZES})
         icon.addFile(QStringLiteral(":/icons/tarvik-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     installFontSubstitutions();

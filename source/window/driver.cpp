@@ -6,8 +6,8 @@ namespace window {
 
 Driver::Driver(store::AppPaths paths, platform::RandomSource& random, platform::DialogHost& dialogs)
     : paths_(std::move(paths)), dialogs_(dialogs), data_(std::make_unique<store::전역변수>()),
-      study_(*data_, form_, random, dialogs), search_(*data_, form_),
-      editor_(*data_, form_, study_, paths_, dialogs) {
+      form_(notesBox_), study_(*data_, form_, random, dialogs), search_(*data_, form_),
+      editor_(*data_, form_, notesBox_, paths_, dialogs) {
     form_.다음글자.onClick = [this] { on다음글자(); };
     form_.완료초기화.onClick = [this] { on완료초기화(); };
     form_.훈음보기.onClick = [this] { on훈음보기(); };
@@ -44,10 +44,7 @@ void Driver::Unload() {
 }
 
 void Driver::on다음글자() {
-    form_.메뉴얼박스.clear();
-    study_.showRestingNotes();
-    form_.훈음.setVisible(false);
-    form_.사용예.setVisible(false);
+    drill::clearForNextCharacter(form_);
     study_.Pick글자(data_->출제수);
     form_.완료체크.setValue(0);
 }

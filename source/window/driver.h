@@ -1,5 +1,5 @@
 // The program's driver: start-up, the drill controls, and shut-down. It works on the elements
-// only, so all of it runs in a test without a window.
+// only (no widget), so all of it runs in a test without a window.
 #pragma once
 
 #include "drill/form.h"
@@ -8,6 +8,7 @@
 #include "notes/editor.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
+#include "platform/rich_text_box.h"
 #include "store/paths.h"
 #include "store/tables.h"
 
@@ -45,6 +46,7 @@ public:
 
     store::전역변수& data() { return *data_; }
     drill::메인& form() { return form_; }
+    platform::QtRichTextBox& notesBox() { return notesBox_; }
     drill::Study& study() { return study_; }
     notes::Editor& editor() { return editor_; }
     const store::AppPaths& paths() const { return paths_; }
@@ -58,6 +60,7 @@ private:
     store::AppPaths paths_;
     platform::DialogHost& dialogs_;
     std::unique_ptr<store::전역변수> data_;
+    platform::QtRichTextBox notesBox_; // the form's 메뉴얼박스
     drill::메인 form_;
     drill::Study study_;
     drill::Search search_;

@@ -1,6 +1,7 @@
 // The window 메인: a widget for each element of the form, kept in step with it.
 #pragma once
 
+#include "store/names.h"
 #include "window/driver.h"
 
 #include <QWidget>
@@ -8,11 +9,6 @@
 
 class QCheckBox;
 class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTextEdit;
 
 namespace window {
 
@@ -30,7 +26,7 @@ public:
     // Centres the window on the screen it opens on and shows it.
     void showCentred();
 
-    // The widgets, for tests.
+    // For tests: the widget of grade box g (1 to 11), and any widget by its element's name.
     QCheckBox* gradeBox(int g) const { return gradeBoxes_.at(static_cast<std::size_t>(g - 1)); }
     QWidget* widgetNamed(const QString& name) const;
 
@@ -39,15 +35,10 @@ protected:
 
 private:
     void build();
-    void bindElements();
-    void setTabOrder();
 
     Driver& driver_;
-    QFrame* frame1_ = nullptr;
-    QFrame* frame2_ = nullptr;
-    QGroupBox* frame3_ = nullptr;
     QFrame* frame4_ = nullptr;
-    std::array<QCheckBox*, 11> gradeBoxes_{};
+    std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};
 };
 
 } // namespace window

@@ -1,5 +1,6 @@
 #include "window/qt_dialogs.h"
 
+#include "platform/qt_convert.h"
 #include "window/fonts.h"
 
 #include <QApplication>
@@ -21,16 +22,9 @@
 namespace window {
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-QColor toQColor(platform::Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-platform::Rgb toRgb(const QColor& c) {
-    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-            static_cast<std::uint8_t>(c.blue())};
-}
+using platform::q;
+using platform::toQColor;
+using platform::toRgb;
 
 // A font picker that, like the desktop's classic font dialog with its effects group, offers
 // the font name, size, bold, italic, strikethrough, underline and colour together.

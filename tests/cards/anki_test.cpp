@@ -2,6 +2,7 @@
 #include "cards/anki.h"
 
 #include "cards_support.h"
+#include "store/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,9 @@ TEST_F(AnkiExport, NotesPagesBecomeHtmlAndAPageThatIsNotRtfIsText) {
 TEST_F(AnkiExport, TheWholeShippedFileGivesOneNotePerCharacter) {
     const fs::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
     TempFolder program;
-    fs::create_directories(program / "Data");
-    fs::copy_file(shipped, program / "Data" / "한자DB.txt");
+    const store::AppPaths paths(program.path());
+    fs::create_directories(paths.dataFolder());
+    fs::copy_file(shipped, paths.characterFile());
     const Outcome o = run({"anki", file.string()}, program.path());
     ASSERT_EQ(o.code, cards::kDone) << o.err;
     const AnkiFile f = readAnki(testing_support::readBytes(file));

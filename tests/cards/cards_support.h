@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cards/command.h"
+#include "store/names.h"
 #include "support/fixtures.h"
 
 #include <filesystem>
@@ -38,7 +39,7 @@ struct ProgramFolder {
                 {n, r.grade, r.glyph, r.meaning, r.reading, r.examples, "1", "", "5"});
             text += "\r\n";
         }
-        writeBytes(data() / "한자DB.txt", cp949(text));
+        writeBytes(data() / store::kCharacterFileName, cp949(text));
         if (progress) {
             std::string lines;
             for (int k = 1; k <= 3500; ++k) {
@@ -47,14 +48,14 @@ struct ProgramFolder {
                 lines += std::to_string(k) + "\t0\t" + (marked ? "1" : "0");
                 if (k != 3500) lines += "\r\n";
             }
-            writeBytes(data() / "경험치.txt", lines);
+            writeBytes(data() / store::kProgressFileName, lines);
         }
         for (const auto& [glyph, bytes] : pages)
             writeBytes(data() / glyph, bytes);
     }
 
     fs::path path() const { return folder.path(); }
-    fs::path data() const { return folder.path() / "Data"; }
+    fs::path data() const { return folder.path() / store::kDataFolderName; }
 };
 
 // Rows numbered k = 1..n of one grade, each field naming its row: 훈음k, 음k, 예k.

@@ -97,7 +97,7 @@ TEST(CardsCommand, BadInputIsToldAndLeavesNothingBehind) {
          cards::kFailed,
          "프로그램 폴더 안에는 쓰지 않습니다"},
         {"output over the progress file",
-         {"anki", (folder.data() / "경험치.txt").string()},
+         {"anki", (folder.data() / store::kProgressFileName).string()},
          folder.path(),
          cards::kFailed,
          "프로그램 폴더 안에는 쓰지 않습니다"},
@@ -135,7 +135,8 @@ TEST(CardsCommand, BadInputIsToldAndLeavesNothingBehind) {
 TEST(CardsCommand, NeverWritesToTheProgramFolder) {
     const ProgramFolder folder(numberedRows(kGlyphs), {2},
                                {{"一", "{\\rtf1\\ansi {\\b one}\\par}"}});
-    testing_support::writeBytes(folder.path() / "config.txt", "급수= 0 0 0 0 0 0 0 0 0 0 1 ");
+    testing_support::writeBytes(folder.path() / store::kGradeSelectionFileName,
+                                "급수= 0 0 0 0 0 0 0 0 0 0 1 ");
     const auto before = snapshot(folder.path());
     TempFolder out;
     for (const std::vector<std::string>& args :

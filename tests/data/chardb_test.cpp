@@ -1,5 +1,6 @@
 // The character-file builder on small grade lists and dictionaries.
 #include "chardb.h"
+#include "platform/utf8.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

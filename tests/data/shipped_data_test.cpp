@@ -3,6 +3,7 @@
 #include "drill/search.h"
 #include "platform/cp949.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
@@ -25,9 +26,15 @@ const std::filesystem::path kCharacterFile = TARVIK_CHARACTER_FILE;
 const std::filesystem::path kGradeList = TARVIK_GRADE_LIST;
 constexpr int kShippedRows = 3488;
 
-const std::array<std::string, 11> kCaptions = {"8급",   "7급", "6급", "5급",     "준4급", "4급",
-                                               "준3급", "3급", "2급", "2급인명", "1급"};
-const std::array<int, 11> kRowsPerGrade = {50, 100, 150, 200, 250, 250, 500, 317, 188, 349, 1134};
+// The file runs from 8급 to 1급: the grade boxes' order reversed.
+const std::array<std::string, store::kGradeBoxCount> kCaptions = [] {
+    std::array<std::string, store::kGradeBoxCount> c;
+    for (std::size_t g = 0; g < c.size(); ++g)
+        c[g] = store::kGradeCaptions[c.size() - 1 - g];
+    return c;
+}();
+const std::array<int, store::kGradeBoxCount> kRowsPerGrade = {50,  100, 150, 200, 250, 250,
+                                                              500, 317, 188, 349, 1134};
 
 std::vector<std::string> split(const std::string& text, char at) {
     std::vector<std::string> pieces;

@@ -2,6 +2,7 @@
 
 #include "store/data_files.h"
 #include "support/fixtures.h"
+#include "support/plain_text_box.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ enum Box { k1급 = 1, k2급인명, k2급, k3급, k준3급, k4급, k준4급, k5�
 class StudyTest : public ::testing::Test {
 protected:
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    PlainTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
@@ -91,7 +93,7 @@ TEST_F(StudyTest, EmptyListClearsTheDisplayButKeepsTheCurrentCharacter) {
 }
 
 TEST_F(StudyTest, EmptyTableGivesEmptyListsForAnySelection) {
-    for (int g = 1; g <= 11; ++g)
+    for (int g = 1; g <= store::kGradeBoxCount; ++g)
         form.box(g).setValue(1);
     EXPECT_EQ(data->출제수, 0);
     EXPECT_EQ(form.글자수.text(), "");

@@ -11,6 +11,7 @@
 #include "store/data_files.h"
 #include "store/paths.h"
 #include "support/fixtures.h"
+#include "support/plain_text_box.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -63,7 +64,8 @@ void writeRepeated(const fs::path& file, const std::string& head, const std::str
 // The study, wired as in the program: grade boxes, list, draw, memorised box.
 struct Drill {
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    testing_support::PlainTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
@@ -71,7 +73,7 @@ struct Drill {
     // Ticks the box of `grade`, which builds the list and draws, then draws at the first, the
     // middle and the last list positions and marks each drawn character memorised.
     void drawAll(Report& r, const std::string& grade) {
-        for (int g = 1; g <= 11; ++g)
+        for (int g = 1; g <= store::kGradeBoxCount; ++g)
             if (form.box(g).caption() == grade) form.box(g).setValue(1);
         for (double u : {0.0, 0.5, 0.999999}) {
             random.values = {u};
@@ -252,7 +254,7 @@ const Case kCases[] = {
          r.check(d.form.box(4).value() == 0, "the others stay");
          r.check(d.data->출제수 == 1 && d.form.한글자.text() == "家", "1급 listed and drawn");
          store::loadGradeSelection(d.form.gradeBoxes(), l.data() / "forty.txt");
-         for (int g = 1; g <= 11; ++g)
+         for (int g = 1; g <= store::kGradeBoxCount; ++g)
              r.check(d.form.box(g).value() == (g % 2 ? 1 : 0), "box " + std::to_string(g));
          r.check(d.data->출제수 == 2, "1급 and 8급 listed (boxes 1 and 11)");
      },

@@ -47,16 +47,6 @@ long peakKb() {
     return ru.ru_maxrss;
 }
 
-void writeAllTo(int fd, const std::string& s) {
-    std::size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 // Size and a 64-bit FNV-1a hash of a file's bytes, read in blocks (files can be huge).
 std::string fingerprint(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -98,7 +88,7 @@ ChildOutcome runInChild(const std::function<void(Report&)>& work, unsigned watch
         std::string text;
         for (const auto& l : report.lines)
             text += l + '\n';
-        writeAllTo(fds[1], text);
+        platform::writeAll(fds[1], text);
         ::_exit(0); // no destructors, no atexit handlers of the parent's
     }
     ::close(fds[1]);

@@ -49,7 +49,7 @@ std::unique_ptr<store::전역변수> progressState(bool newer) {
 }
 
 struct GradeState {
-    std::array<platform::CheckBox, 11> boxes;
+    std::array<platform::CheckBox, store::kGradeBoxCount> boxes;
     explicit GradeState(bool newer) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             boxes[i].setValue(newer ? int(i % 3) : int(i % 2));

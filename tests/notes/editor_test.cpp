@@ -1,5 +1,6 @@
 #include "notes/editor.h"
 
+#include "drill/study.h"
 #include "notes/pages.h"
 #include "support/fixtures.h"
 
@@ -15,11 +16,12 @@ protected:
     TempFolder tmp;
     store::AppPaths paths{tmp.path()};
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    platform::QtRichTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
-    notes::Editor editor{*data, form, study, paths, dialogs};
+    notes::Editor editor{*data, form, notesBox, paths, dialogs};
     int focusRequests = 0;
 
     void SetUp() override {
@@ -31,10 +33,10 @@ protected:
         random.values = {0.0};
         form.box(11).setValue(1); // draws 家
     }
-    platform::RichTextBox& box() { return form.메뉴얼박스; }
+    platform::QtRichTextBox& box() { return notesBox; }
     // Writes a page for `glyph` through the program's own save.
     void savePage(const std::string& glyph, const std::string& text) {
-        platform::RichTextBox page;
+        platform::QtRichTextBox page;
         page.setPlainText(text);
         ASSERT_TRUE(notes::Save메뉴얼(paths, page, glyph).ok);
     }
@@ -69,7 +71,7 @@ TEST_F(EditorTest, EditOpensThePageForEditingAndSaveWritesIt) {
     EXPECT_TRUE(box().readOnly());
     EXPECT_EQ(box().background(), (platform::Rgb{239, 239, 239}));
     EXPECT_FALSE(form.취소버튼.visible());
-    platform::RichTextBox reread;
+    platform::QtRichTextBox reread;
     notes::Open메뉴얼(paths, reread, "家");
     EXPECT_EQ(reread.plainText(), "new notes 가");
 }
@@ -185,7 +187,7 @@ TEST_F(EditorTest, MixedSelectionKeepsThePickersPreviousValueAndCancelChangesNot
     box().setSelectionFont("굴림");
     selectAll();
     box().setSelectionSize(10);
-    editor.cd1().fontName = "궁서";
+    editor.cd1().font.name = "궁서";
     dialogs.fontAnswers = {std::nullopt};
     form.폰트설정.press();
     ASSERT_EQ(dialogs.fontInitials.size(), 1u);
@@ -215,7 +217,7 @@ TEST_F(EditorTest, AfterAllBoxesAreUncheckedEditStillServesTheLastCharacter) {
     EXPECT_EQ(form.편집.caption(), "저장");
     box().setPlainText("still 家");
     form.편집.press();
-    platform::RichTextBox reread;
+    platform::QtRichTextBox reread;
     notes::Open메뉴얼(paths, reread, "家");
     EXPECT_EQ(reread.plainText(), "still 家");
 }

@@ -111,22 +111,6 @@ TEST(Cp949, RoundTripsEveryDecodableDoubleByteCode) {
     EXPECT_GT(checked, 17000); // 2350 + 8822 Hangul, 4888 Hanja, symbols
 }
 
-TEST(Utf8, FirstCharacterAndCodePoints) {
-    EXPECT_EQ(platform::firstCharacter("가나"), "가");
-    EXPECT_EQ(platform::firstCharacter("a가"), "a");
-    EXPECT_EQ(platform::firstCharacter(""), "");
-    std::size_t pos = 0;
-    EXPECT_EQ(platform::nextCodePoint("\xE0\x80\x80", pos), U'\uFFFD'); // overlong
-    EXPECT_EQ(pos, 1u);
-    std::string out;
-    platform::appendUtf8(U'\u5BB6', out);
-    EXPECT_EQ(out, "家");
-}
-
-} // namespace
-
-namespace {
-
 TEST(CodePageDecoder, OtherCodePagesAndUnknownOnes) {
     platform::CodePageDecoder latin("CP1252");
     ASSERT_TRUE(latin.valid());

@@ -137,7 +137,7 @@ TEST_F(DataFiles, ProgressFileOfManyLinesReadsOnly3500) {
 
 class GradeSelection : public DataFiles {
 protected:
-    std::array<platform::CheckBox, 11> boxes;
+    std::array<platform::CheckBox, store::kGradeBoxCount> boxes;
     std::vector<int> clicks; // box numbers whose click handling ran, in order
     store::GradeBoxes ptrs{};
 

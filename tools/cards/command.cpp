@@ -261,9 +261,8 @@ int runCommand(const std::vector<std::string>& args, const std::string& defaultF
         return fail(err, {kFailed, "프로그램 폴더가 없습니다: " + o.folder});
     const store::AppPaths paths(program);
     if (!platform::isReadableFile(paths.characterFile())) {
-        return fail(err, {kFailed, "프로그램 폴더에 글자 파일 Data/한자DB.txt가 없거나 읽을 수 "
-                                   "없습니다: " +
-                                       shown(program)});
+        return fail(err, {kFailed, "프로그램 폴더에 글자 파일이 없거나 읽을 수 없습니다: " +
+                                       shown(paths.characterFile())});
     }
     const auto target = outputTarget(o.output, program);
     if (auto* f = std::get_if<Failure>(&target)) return fail(err, *f);

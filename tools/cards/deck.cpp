@@ -1,6 +1,6 @@
 #include "cards/deck.h"
 
-#include "drill/form.h"
+#include "store/names.h"
 
 #include <algorithm>
 
@@ -16,15 +16,15 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 bool isGrade(std::string_view s) {
-    return std::find(drill::kGradeCaptions.begin(), drill::kGradeCaptions.end(), s) !=
-           drill::kGradeCaptions.end();
+    return std::find(store::kGradeCaptions.begin(), store::kGradeCaptions.end(), s) !=
+           store::kGradeCaptions.end();
 }
 
 } // namespace
 
 std::vector<std::string> gradesEasiestFirst() {
     // The grade boxes run from 1급 to 8급; the character file from 8급 to 1급.
-    return {drill::kGradeCaptions.rbegin(), drill::kGradeCaptions.rend()};
+    return {store::kGradeCaptions.rbegin(), store::kGradeCaptions.rend()};
 }
 
 std::optional<std::vector<std::string>> parseGrades(std::string_view list, std::string& unknown) {

@@ -1,6 +1,7 @@
 #include "chardb.h"
 
 #include "platform/cp949.h"
+#include "platform/utf8.h"
 #include "store/tables.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
 
 bool isOneCharacter(std::string_view utf8) {
     const std::u32string cps = toCodePoints(utf8);
-    return cps.size() == 1 && cps[0] != 0xFFFD && toUtf8(cps) == utf8;
+    return cps.size() == 1 && cps[0] != platform::kReplacementCharacter && toUtf8(cps) == utf8;
 }
 
 // Decimal digits without a leading zero, from 1 to `max`.

@@ -2,6 +2,8 @@
 // dictionary: one code page 949 line per character, nine tab-separated fields, CR LF.
 #pragma once
 
+#include "store/names.h"
+
 #include <array>
 #include <cstddef>
 #include <map>
@@ -13,9 +15,14 @@
 
 namespace chardb {
 
-// The eleven grade captions, easiest first; a grade's index in this list is its rank.
-inline constexpr std::array<std::string_view, 11> kGrades = {
-    "8급", "7급", "6급", "5급", "준4급", "4급", "준3급", "3급", "2급", "2급인명", "1급"};
+// The eleven grade captions, easiest first (the grade boxes' order reversed); a grade's index in
+// this list is its rank.
+inline constexpr std::array<std::string_view, store::kGradeBoxCount> kGrades = [] {
+    std::array<std::string_view, store::kGradeBoxCount> easiestFirst{};
+    for (std::size_t k = 0; k < easiestFirst.size(); ++k)
+        easiestFirst[k] = store::kGradeCaptions[easiestFirst.size() - 1 - k];
+    return easiestFirst;
+}();
 
 // Rank of a caption in kGrades, or -1.
 int gradeRank(std::string_view caption);

@@ -1,6 +1,9 @@
 #include "migrate/migrate.h"
 
 #include "platform/cp949.h"
+#include "platform/files.h"
+#include "platform/hex.h"
+#include "platform/utf8.h"
 #include "store/paths.h"
 
 #include <algorithm>
@@ -18,10 +21,9 @@
 namespace migrate {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-constexpr std::string_view kProgressFile = "경험치.txt";
-constexpr std::string_view kCharacterFile = "한자DB.txt";
-constexpr std::string_view kGradeSelectionFile = "config.txt";
+using store::kCharacterFileName;
+using store::kGradeSelectionFileName;
+using store::kProgressFileName;
 
 // Text files larger than this are checked on their first part only.
 constexpr std::size_t kCheckLimit = 64u << 20;
@@ -72,7 +74,6 @@ bool isOneCp949Ideograph(std::string_view raw) {
 
 // A name decided to be code page 949, for the output: ASCII as it is, other bytes as \xNN.
 std::string escapeBytes(std::string_view raw) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : raw) {
         const auto b = static_cast<unsigned char>(c);
@@ -80,8 +81,7 @@ std::string escapeBytes(std::string_view raw) {
             out += c;
         } else {
             out += "\\x";
-            out += digits[b >> 4];
-            out += digits[b & 0xF];
+            platform::appendHexByte(b, out, true);
         }
     }
     return out;
@@ -178,18 +178,6 @@ std::optional<std::string> readFileAt(const std::filesystem::path& path, std::si
     return readInside(AT_FDCWD, path.native(), limit, error, true);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Creates `name` in the folder with `bytes`, never replacing anything: the bytes go to a new
 // temporary file first, which then takes the name only if the name is free. Returns 0 or the
 // error number; on failure nothing is left behind.
@@ -205,7 +193,7 @@ int createNew(int dirFd, const std::string& name, std::string_view bytes) {
     }
     if (!fd) return EEXIST;
     int error = 0;
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) error = errno;
+    if (!platform::writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) error = errno;
     if (error == 0) error = renameNoReplace(dirFd, temp, name);
     if (error != 0) {
         ::unlinkat(dirFd, temp.c_str(), 0);
@@ -351,14 +339,14 @@ void Migration::checkDataFile(int dataFd, std::string_view name) {
 void Migration::placeGradeSelection(int programFd, const std::string& bytes) {
     const std::string source = show(*options_.configFile);
     const std::filesystem::path target =
-        programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFile);
+        programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFileName);
     const std::string shownTarget = show(target);
     if (bytes.size() > kGradeSelectionLimit) {
         leftAlone(source + " is too large to be a grade selection; not copied");
         return;
     }
     struct stat existing {};
-    const std::string name(kGradeSelectionFile);
+    const std::string name(kGradeSelectionFileName);
     if (::fstatat(programFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         struct stat src {};
         if (::stat(options_.configFile->c_str(), &src) == 0 && src.st_dev == existing.st_dev &&
@@ -397,16 +385,16 @@ void Migration::placeGradeSelection(int programFd, const std::string& bytes) {
 
 int Migration::run(int dataFd, int programFd, const std::optional<std::string>& gradeSelection) {
     renamePages(dataFd);
-    checkDataFile(dataFd, kProgressFile);
-    checkDataFile(dataFd, kCharacterFile);
+    checkDataFile(dataFd, kProgressFileName);
+    checkDataFile(dataFd, kCharacterFileName);
     if (gradeSelection) {
         checkText(show(*options_.configFile), *gradeSelection);
         placeGradeSelection(programFd, *gradeSelection);
     } else {
         int error = 0;
-        const std::string name(kGradeSelectionFile);
+        const std::string name(kGradeSelectionFileName);
         const std::string shown =
-            show(programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFile));
+            show(programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFileName));
         if (const auto bytes = readInside(programFd, name, kCheckLimit, error))
             checkText(shown, *bytes);
         else if (error != ENOENT)
@@ -434,22 +422,12 @@ const char* const kUsageText =
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t start = pos;
-        if (platform::nextCodePoint(bytes, pos) == 0xFFFD && bytes.substr(start, 3) != kReplacement)
-            return false;
-    }
-    return true;
-}
-
 NameDecision decideName(std::string_view raw) {
     NameDecision d;
-    if (isValidUtf8(raw) && !isOneCp949Ideograph(raw)) return d;
+    if (platform::isValidUtf8(raw) && !isOneCp949Ideograph(raw)) return d;
     std::string decoded = platform::decodeCp949(raw);
     // Code page 949 has no U+FFFD of its own: one in the decoding marks an invalid byte.
-    if (decoded.find(kReplacement) != std::string::npos) {
+    if (decoded.find(platform::kReplacementUtf8) != std::string::npos) {
         d.verdict = NameVerdict::Undecodable;
         return d;
     }
@@ -478,8 +456,8 @@ TextVerdict classifyText(std::string_view bytes) {
     if (std::all_of(bytes.begin(), bytes.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return TextVerdict::Ascii;
-    if (isValidUtf8(bytes)) return TextVerdict::Utf8;
-    if (platform::decodeCp949(bytes).find(kReplacement) == std::string::npos)
+    if (platform::isValidUtf8(bytes)) return TextVerdict::Utf8;
+    if (platform::decodeCp949(bytes).find(platform::kReplacementUtf8) == std::string::npos)
         return TextVerdict::Cp949;
     return TextVerdict::Neither;
 }
@@ -491,19 +469,18 @@ bool hasBareLineFeed(std::string_view bytes) {
 }
 
 std::string printable(std::string_view raw) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     std::size_t pos = 0;
     while (pos < raw.size()) {
         const std::size_t start = pos;
         const char32_t cp = platform::nextCodePoint(raw, pos);
-        const bool malformed = cp == 0xFFFD && raw.substr(start, 3) != kReplacement;
+        const bool malformed = cp == platform::kReplacementCharacter &&
+                               raw.substr(start, 3) != platform::kReplacementUtf8;
         if (malformed || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
             for (std::size_t i = start; i < pos; ++i) {
                 const auto b = static_cast<unsigned char>(raw[i]);
                 out += "\\x";
-                out += digits[b >> 4];
-                out += digits[b & 0xF];
+                platform::appendHexByte(b, out, true);
             }
         } else if (cp == '\\') {
             out += "\\\\";

@@ -36,9 +36,6 @@ struct NameDecision {
 
 NameDecision decideName(std::string_view raw);
 
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(std::string_view bytes);
-
 // How a text file's bytes are encoded.
 enum class TextVerdict {
     Ascii,   // only ASCII: the same in code page 949 and UTF-8
