@@ -1,5 +1,6 @@
 // The command line, bad input and what the command leaves on disk.
 #include "cards_support.h"
+#include "store/paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -167,25 +168,33 @@ TEST(CardsCommand, ReplacesAnOutputWholeAndWritesThroughALink) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 2);
 }
 
-// The installed executable: its own folder is the default program folder, and it needs no
-// display (it picks the offscreen platform itself).
+// The executable in a program folder of its own: that folder is its default program folder,
+// and it needs no display (it picks the offscreen platform itself).
 TEST(CardsExecutable, ReadsTheFolderItSitsInWithoutADisplay) {
-    TempFolder out;
+    TempFolder program, out;
+    const store::AppPaths paths(program.path());
+    fs::create_directories(paths.dataFolder());
+    fs::copy_file(TARVIK_SHIPPED_CHARACTER_FILE, paths.characterFile());
+    const fs::path exe = program / "tarvik-cards";
+    fs::copy_file(TARVIK_CARDS, exe);
+    const auto before = snapshot(program.path());
+
     const fs::path file = out / "8.txt";
-    const std::string command = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY '" +
-                                std::string(TARVIK_CARDS) + "' anki --grades 8급 '" +
-                                file.string() + "' >'" + (out / "log").string() + "' 2>&1";
+    const std::string command = "cd '" + out.path().string() +
+                                "' && env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY '" +
+                                exe.string() + "' anki --grades 8급 8.txt >log 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << testing_support::readBytes(out / "log");
     const std::string text = testing_support::readBytes(file);
-    // The shipped character file beside the executable holds 50 characters of 8급.
+    // The shipped character file holds 50 characters of 8급: six header lines and 50 notes.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6 + 50);
 
     const std::string help =
-        "'" + std::string(TARVIK_CARDS) + "' --help >'" + (out / "help").string() + "' 2>/dev/null";
+        "'" + exe.string() + "' --help >'" + (out / "help").string() + "' 2>/dev/null";
     EXPECT_EQ(std::system(help.c_str()), 0);
     EXPECT_NE(testing_support::readBytes(out / "help").find("사용법"), std::string::npos);
+    EXPECT_EQ(snapshot(program.path()), before);
 }
 
 } // namespace
