@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the shipped character file Data/한자DB.txt from tools/chardb/hanja-grades.tsv and
-# libhangul's Hanja dictionary (installed with the Debian package libhangul-data, through
-# apt-get, when it is missing). The same inputs always give the same bytes.
+# libhangul's Hanja dictionary, measuring the lines in the window's fonts (the Debian packages
+# libhangul-data, fonts-nanum and fonts-noto-cjk, installed through apt-get when missing). The
+# same inputs and fonts always give the same bytes.
 #
 #   scripts/chardb.sh [build-folder]      default: build-chardb
 #
@@ -13,11 +14,11 @@ top=$(dirname "$here")
 build=${1:-$top/build-chardb}
 dictionary=/usr/share/libhangul/hanja/hanja.txt
 
-if [ ! -f "$dictionary" ]; then
+if [ ! -f "$dictionary" ] || ! fc-list 2>/dev/null | grep -q NanumGothic; then
     # shellcheck source=scripts/packages.sh
     . "$here/packages.sh"
-    echo "chardb: $dictionary is missing"
-    ensure_packages libhangul-data
+    echo "chardb: the dictionary or the window's fonts are missing"
+    ensure_packages libhangul-data fonts-nanum fonts-noto-cjk fontconfig
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
