@@ -1,5 +1,6 @@
 #include "cards/deck.h"
 
+#include "drill/study.h"
 #include "store/names.h"
 
 #include <algorithm>
@@ -50,10 +51,8 @@ std::vector<Card> selectCards(const store::전역변수& data, const std::vector
                               bool unmemorisedOnly) {
     std::vector<int> rows;
     for (const std::string& grade : grades) {
-        int j = 1;
-        while (j <= store::kRows && data.한자DB[j].grade() != grade)
-            ++j;
-        for (; j <= store::kRows && data.한자DB[j].grade() == grade; ++j)
+        const drill::RowRun run = drill::gradeRun(data, grade);
+        for (int j = run.first; j <= run.last; ++j)
             rows.push_back(j);
     }
     std::sort(rows.begin(), rows.end());
