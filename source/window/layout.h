@@ -37,14 +37,14 @@ struct Entry {
 
 namespace layout {
 // clang-format off
-//                         name            left   top  width height  font                   tab
+//                          name            left   top  width height  font                   tab
 constexpr Entry Frame1     {"Frame1",      {    0,    0, 10740, 6915}, {"돋움", 9}};
 constexpr Entry 메뉴얼박스 {"메뉴얼박스",  { 4680,  480,  5805, 5640}, {},                     1};
 constexpr Entry 폰트색     {"폰트색",      { 9720, 6150,   735,  465}, {"굴림", 9},            2};
 constexpr Entry 폰트설정   {"폰트설정",    { 8760, 6150,   900,  465}, {"굴림", 9},            3};
 constexpr Entry 편집       {"편집",        { 7680, 6150,  1020,  465}, {"굴림", 9, true},      4};
 constexpr Entry 다음글자   {"다음글자",    { 1200, 5640,  1920,  975}, {},                     5};
-//                         grade boxes 급수1 to 급수11: tab 6 to 16, places in kGradeBoxes
+//                          grade boxes 급수1 to 급수11: tab 6 to 16, places in kGradeBoxes
 constexpr Entry 완료체크   {"완료체크",    { 3360, 4320,  1215,  375}, {},                    17};
 constexpr Entry 완료초기화 {"완료초기화",  { 2310, 1680,  1230,  255}, {"돋움", 8.25},        18};
 constexpr Entry 취소버튼   {"취소버튼",    { 6600, 6150,  1020,  465}, {"굴림", 9, true},     19};
