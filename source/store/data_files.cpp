@@ -104,9 +104,15 @@ platform::ReadStatus loadGradeSelection(const GradeBoxes& boxes,
     // The states the lines give, each applied over the last: -1 where no line gave one.
     std::array<int, kGradeBoxCount> states;
     states.fill(-1);
+    // The key as it stands in the file: a line without these bytes cannot hold it decoded, so
+    // only the few lines that have them are decoded (into one buffer, used again).
+    const std::string encodedKey = encodeOwnText(kGradeKey);
     std::string raw;
+    std::string text;
     while (reader.next(raw)) {
-        const std::string text = platform::decodeCp949(raw);
+        if (raw.find(encodedKey) == std::string::npos) continue;
+        text.clear();
+        platform::appendDecodedCp949(raw, text);
         const std::string_view line = text;
         if (line.find(kGradeKey) == std::string_view::npos) continue;
         std::size_t pos = line.find(' ');
