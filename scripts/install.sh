@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Tarvik for the user who runs it; no root needed:
-#   - the program folder: tarvik and tarvik-migrate with Data/ beside them, holding the shipped
-#     character file and licence notices (default ${XDG_DATA_HOME:-~/.local/share}/tarvik);
+#   - the program folder: tarvik, tarvik-migrate and tarvik-cards with Data/ beside them,
+#     holding the shipped character file and licence notices (default
+#     ${XDG_DATA_HOME:-~/.local/share}/tarvik);
 #   - the desktop menu entry ${XDG_DATA_HOME:-~/.local/share}/applications/tarvik.desktop;
 #   - the icon at every size under ${XDG_DATA_HOME:-~/.local/share}/icons/hicolor.
 # Builds first with scripts/setup.sh, which installs the missing Debian packages that building
@@ -78,7 +79,7 @@ fi
 if [ "$build_first" = 1 ]; then
     "$here/setup.sh" "$build"
 fi
-for exe in tarvik tarvik-migrate; do
+for exe in tarvik tarvik-migrate tarvik-cards; do
     [ -x "$app/$exe" ] || die "$app/$exe is missing; build first (scripts/setup.sh $build)"
 done
 
@@ -107,9 +108,10 @@ put() {
 fresh=1
 [ -e "$prefix/tarvik" ] && fresh=0
 mkdir -p -- "$prefix/Data"
-installed=(tarvik tarvik-migrate)
+installed=(tarvik tarvik-migrate tarvik-cards)
 put "$app/tarvik" "$prefix/tarvik" 755
 put "$app/tarvik-migrate" "$prefix/tarvik-migrate" 755
+put "$app/tarvik-cards" "$prefix/tarvik-cards" 755
 for name in "${shipped[@]}"; do
     put "$top/Data/$name" "$prefix/Data/$name" 644
     installed+=("Data/$name")

@@ -32,6 +32,8 @@ test_packages=(
     googletest libgtest-dev libgmock-dev
     # a display for the window tests and screenshots
     xvfb xauth x11-utils imagemagick
+    # the printable cards' pages, looked at as images and for their fonts
+    poppler-utils
     # the Hanja dictionary the character file is rebuilt from
     libhangul-data
     # an independent RTF implementation for the interoperability tests

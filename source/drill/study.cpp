@@ -2,6 +2,8 @@
 
 #include "store/numbers.h"
 
+#include <vector>
+
 namespace drill {
 
 using store::kRows;
@@ -10,52 +12,75 @@ std::string countLine(long listed, long memorised) {
     return store::renderCount(listed) + "字(" + store::renderCount(memorised) + "完)";
 }
 
-std::array<GradeRun, store::kGradeBoxCount> findGradeRuns(const store::전역변수& data,
-                                                          const 메인& form) {
-    std::array<GradeRun, store::kGradeBoxCount> runs{};
-    const auto& boxes = form.급수;
-    int previous = -1; // the box of the previous row's grade, -1 for none
-    for (int j = 1; j <= kRows; ++j) {
-        const std::string& grade = data.한자DB[j].grade();
-        int g = previous;
-        if (g < 0 || grade != boxes[static_cast<std::size_t>(g)].caption()) {
-            g = -1;
-            for (std::size_t k = 0; k < boxes.size() && g < 0; ++k)
-                if (grade == boxes[k].caption()) g = static_cast<int>(k);
-        }
-        previous = g;
-        if (g < 0) continue;
-        GradeRun& run = runs[static_cast<std::size_t>(g)];
-        if (run.first == 0)
-            run = {j, 1}; // the first row of the grade
-        else if (run.first + run.length == j)
-            ++run.length; // its first run goes on; rows after a break are not counted
-    }
-    // A caption that an earlier box has too names the same rows.
-    for (std::size_t k = 1; k < boxes.size(); ++k)
+void gradeRuns(const store::전역변수& data, std::span<const std::string_view> grades,
+               std::span<RowRun> runs) {
+    // A grade named twice shares the runs entry of its first naming until the end.
+    std::vector<std::size_t> firstNaming(grades.size());
+    std::size_t open = 0; // grades whose first run may still begin or grow
+    for (std::size_t k = 0; k < grades.size(); ++k) {
+        firstNaming[k] = k;
         for (std::size_t i = 0; i < k; ++i)
-            if (boxes[k].caption() == boxes[i].caption()) {
-                runs[k] = runs[i];
+            if (grades[i] == grades[k]) {
+                firstNaming[k] = i;
                 break;
             }
-    return runs;
+        if (firstNaming[k] == k) ++open;
+        runs[k] = RowRun{};
+    }
+    std::size_t previous = grades.size(); // the grade of the row before; none
+    for (int j = 1; j <= kRows && open > 0; ++j) {
+        const std::string& grade = data.한자DB[j].grade();
+        std::size_t g = previous;
+        if (g == grades.size() || grade != grades[g]) {
+            g = 0;
+            while (g < grades.size() && (firstNaming[g] != g || grade != grades[g]))
+                ++g;
+            // The previous row ended its grade's first run: that grade is done.
+            if (previous != grades.size() && runs[previous].last == j - 1) --open;
+        }
+        previous = g;
+        if (g == grades.size()) continue;
+        RowRun& run = runs[g];
+        if (run.empty())
+            run = {j, j}; // the grade's first row
+        else if (run.last == j - 1)
+            run.last = j; // its first run goes on
+    }
+    for (std::size_t k = 0; k < grades.size(); ++k)
+        runs[k] = runs[firstNaming[k]];
+}
+
+RowRun gradeRun(const store::전역변수& data, std::string_view grade) {
+    RowRun run;
+    gradeRuns(data, {&grade, 1}, {&run, 1});
+    return run;
+}
+
+GradeProgress progressOf(const store::전역변수& data, const RowRun& run) {
+    // The marks add up as a signed 16-bit value, as the count line adds them.
+    std::int16_t m = 0;
+    for (int j = run.first; j <= run.last; ++j)
+        m = store::saturate16(long(m) + data.경험치[j].mark());
+    return {run.length(), m};
 }
 
 namespace {
 
-GradeProgress progressOf(const store::전역변수& data, const GradeRun& run) {
-    // The marks add up as a signed 16-bit value, as the count line adds them.
-    std::int16_t m = 0;
-    for (int j = run.first; j < run.first + run.length; ++j)
-        m = store::saturate16(long(m) + data.경험치[j].mark());
-    return {run.length, m};
+// The runs of the grade boxes' captions, box 1 first.
+std::array<RowRun, store::kGradeBoxCount> boxRuns(const store::전역변수& data, const 메인& form) {
+    std::array<std::string_view, store::kGradeBoxCount> captions;
+    for (std::size_t g = 0; g < captions.size(); ++g)
+        captions[g] = form.급수[g].caption();
+    std::array<RowRun, store::kGradeBoxCount> runs;
+    gradeRuns(data, captions, runs);
+    return runs;
 }
 
 } // namespace
 
 std::array<GradeProgress, store::kGradeBoxCount> gradeProgress(const store::전역변수& data,
                                                                const 메인& form) {
-    const auto runs = findGradeRuns(data, form);
+    const auto runs = boxRuns(data, form);
     std::array<GradeProgress, store::kGradeBoxCount> progress{};
     for (std::size_t g = 0; g < runs.size(); ++g)
         progress[g] = progressOf(data, runs[g]);
@@ -77,15 +102,15 @@ Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& ra
 }
 
 Study::Listing Study::buildList() {
-    const auto runs = findGradeRuns(data_, form_);
+    const auto runs = boxRuns(data_, form_);
     long n = 1;
     // The sum is a signed 16-bit value like the marks it adds: a progress file holding marks
     // other than 0 and 1 saturates it rather than overflowing.
     std::int16_t m = 0;
     for (int g = 1; g <= store::kGradeBoxCount; ++g) {
         if (form_.box(g).value() != 1) continue;
-        const GradeRun& run = runs[static_cast<std::size_t>(g - 1)];
-        for (int j = run.first; j < run.first + run.length; ++j) {
+        const RowRun& run = runs[static_cast<std::size_t>(g - 1)];
+        for (int j = run.first; j <= run.last; ++j) {
             // The list can hold no more than the table; with every row listed once, n stays
             // within it, but a grade named twice must not run past the end.
             if (n > kRows) break;
@@ -103,10 +128,10 @@ Study::Listing Study::buildList() {
 }
 
 void Study::showGradeProgress() {
-    describeGrades(findGradeRuns(data_, form_));
+    describeGrades(boxRuns(data_, form_));
 }
 
-void Study::describeGrades(const std::array<GradeRun, store::kGradeBoxCount>& runs) {
+void Study::describeGrades(const std::array<RowRun, store::kGradeBoxCount>& runs) {
     for (std::size_t g = 0; g < runs.size(); ++g)
         form_.급수[g].setDescription(
             progressText(form_.급수[g].caption(), progressOf(data_, runs[g])));
@@ -118,7 +143,7 @@ void Study::Count완료() {
 
 void Study::Apply급수() {
     clearForNextCharacter(form_);
-    form_.완료체크.setValue(0);
+    clearMemorisedBox();
 
     const Listing listing = buildList();
     data_.출제수 = static_cast<std::int16_t>(listing.listed);
@@ -163,7 +188,14 @@ void Study::Pick글자(int c) {
     form_.소한글자.setText(data_.현재글자);
 }
 
+void Study::clearMemorisedBox() {
+    clearingBox_ = true;
+    form_.완료체크.setValue(0);
+    clearingBox_ = false;
+}
+
 void Study::on완료체크() {
+    if (clearingBox_) return;
     const long r = data_.현재번호.numeric();
     if (r <= 0) return;
     const int state = form_.완료체크.value();

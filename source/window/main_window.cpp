@@ -121,7 +121,7 @@ void styleButton(QPushButton* b, Rgb background) {
 enum class Look { Plain, Coloured };
 
 // ---------------------------------------------------------------------------------------------
-// Creating a widget for an element: placed by its spec, bound to the element at once, and
+// Creating a widget for an element: placed by its layout entry, bound to the element at once, and
 // entered in the tab order.
 
 class Builder {
@@ -129,7 +129,7 @@ public:
     // A widget of type W under `parent`, placed, named and given its font; `args` go to W's
     // constructor before the parent.
     template <typename W, typename... Args>
-    W* make(QWidget* parent, const Spec& s, Args&&... args) {
+    W* make(QWidget* parent, const Entry& s, Args&&... args) {
         return make<W>(parent, s.name, s.place, s.font, s.tab, std::forward<Args>(args)...);
     }
     template <typename W, typename... Args>
@@ -143,7 +143,7 @@ public:
         return w;
     }
 
-    QPushButton* button(QWidget* parent, const Spec& s, platform::Button& e, Look look) {
+    QPushButton* button(QWidget* parent, const Entry& s, platform::Button& e, Look look) {
         auto* w = make<QPushButton>(parent, s);
         w->setAutoDefault(false);
         w->setDefault(false);
@@ -158,7 +158,7 @@ public:
         return w;
     }
 
-    template <typename W = QLabel> W* label(QWidget* parent, const Spec& s, platform::Label& e) {
+    template <typename W = QLabel> W* label(QWidget* parent, const Entry& s, platform::Label& e) {
         auto* w = make<W>(parent, s);
         e.onRedraw = [&e, w] {
             w->setText(q(e.text()));
@@ -170,7 +170,7 @@ public:
         return w;
     }
 
-    QLineEdit* textBox(QWidget* parent, const Spec& s, platform::TextBox& e,
+    QLineEdit* textBox(QWidget* parent, const Entry& s, platform::TextBox& e,
                        const char* accessibleName) {
         auto* w = make<QLineEdit>(parent, s);
         w->setTextMargins(0, 0, 0, 0);
@@ -189,7 +189,7 @@ public:
         return w;
     }
 
-    QTextEdit* richText(QWidget* parent, const Spec& s, platform::QtRichTextBox& e) {
+    QTextEdit* richText(QWidget* parent, const Entry& s, platform::QtRichTextBox& e) {
         auto* w = make<QTextEdit>(parent, s);
         // A plain box frame keeps all four edges at fractional scale factors (a styled panel
         // loses its right and bottom edge at 1.25).
@@ -352,7 +352,15 @@ void MainWindow::focusFirst() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    driver_.Unload();
+    if (onClose) {
+        if (onClose()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    driver_.Close(true);
     event->accept();
 }
 

@@ -232,8 +232,8 @@ TEST_F(StudyTest, GradeProgressCountsAsTheCountLineOfThatGradeAlone) {
     }
 }
 
-// The descriptions follow the marks: the memorised box, the reset pass and a grade click that
-// clears the mark just given; every box is described, checked or not.
+// The descriptions follow the marks (the memorised box, the reset pass) and stay as they are
+// when a grade click keeps them; every box is described, checked or not.
 TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
     rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
     mark(3);
@@ -244,11 +244,13 @@ TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
     EXPECT_EQ(form.box(k2급인명).description(), "2급인명: 0字 중 0字 암기");
     form.완료체크.setValue(1);
     EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
-    form.box(k7급).setValue(1); // clears the mark just given to 一
-    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    form.box(k7급).setValue(1); // the mark given to 一 stays
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
     data->초기화모드 = 1;
     study.Apply급수();
     data->초기화모드 = 0;
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
     EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 0字 암기");
 }
 
@@ -269,16 +271,23 @@ TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
     EXPECT_EQ(data->현재글자, "一");
 }
 
-TEST_F(StudyTest, GradeClickClearsTheMarkJustGivenToTheCharacterOnDisplay) {
+TEST_F(StudyTest, GradeClickUnchecksTheBoxButKeepsTheMarkJustGiven) {
     rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
     random.values = {0.0};
     form.box(k8급).setValue(1);
     form.완료체크.setValue(1);
     ASSERT_EQ(data->경험치[1].mark(), 1);
     form.box(k7급).setValue(1);
-    EXPECT_EQ(data->경험치[1].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
     EXPECT_EQ(form.완료체크.value(), 0);
-    EXPECT_EQ(form.글자수.text(), " 3字( 0完)");
+    EXPECT_EQ(form.글자수.text(), " 3字( 1完)");
+    // A click on the box still marks and unmarks (7급 comes first in box order: 三 is shown).
+    ASSERT_EQ(data->현재글자, "三");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(data->경험치[3].mark(), 1);
+    form.완료체크.setValue(0);
+    EXPECT_EQ(data->경험치[3].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
 }
 
 TEST_F(StudyTest, ApplyPutsTheNotesBoxAtRest) {

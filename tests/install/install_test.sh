@@ -46,7 +46,7 @@ cp -- "$source_folder/scripts/install.sh" "$source_folder/scripts/uninstall.sh" 
     "$source_folder/scripts/run.sh" "$src/scripts/"
 cp -r -- "$source_folder/packaging" "$src/packaging"
 cp -r -- "$source_folder/source/window/icons" "$src/source/window/icons"
-cp -- "$build_folder/app/tarvik" "$build_folder/app/tarvik-migrate" "$tmp/build/app/"
+cp -- "$build_folder/app/tarvik" "$build_folder/app/tarvik-migrate" "$build_folder/app/tarvik-cards" "$tmp/build/app/"
 printf '1\t8\xb1\xde\tcharacters v1\r\n' >"$src/Data/한자DB.txt"
 printf 'licence v1\r\n' >"$src/Data/LICENSE.txt"
 
@@ -79,6 +79,8 @@ check_layout() { # check_layout PROGRAM_FOLDER EXEC_LINE
     check "tarvik is the built one" same "$p/tarvik" "$tmp/build/app/tarvik"
     check "tarvik-migrate installed beside it" same "$p/tarvik-migrate" "$tmp/build/app/tarvik-migrate"
     check "tarvik-migrate runs" not_failing "$p/tarvik-migrate" --help
+    check "tarvik-cards installed beside it" same "$p/tarvik-cards" "$tmp/build/app/tarvik-cards"
+    check "tarvik-cards runs" not_failing "$p/tarvik-cards" --help
     check "the character file is the shipped one" same "$p/Data/한자DB.txt" "$src/Data/한자DB.txt"
     check "the licence file is the shipped one" same "$p/Data/LICENSE.txt" "$src/Data/LICENSE.txt"
     check "the entry validates" validates "$entry"
@@ -120,7 +122,7 @@ check "learner's files untouched by the second install" same "$tmp/before" "$tmp
 
 # 3. Uninstall keeps the learner's files and says where they are.
 check_runs "uninstall runs" uninstall
-for f in tarvik tarvik-migrate Data/한자DB.txt Data/LICENSE.txt; do
+for f in tarvik tarvik-migrate tarvik-cards Data/한자DB.txt Data/LICENSE.txt; do
     check "uninstall removed $f" test ! -e "$prefix/$f"
 done
 check "uninstall removed the entry" test ! -e "$entry"
