@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 
 using namespace testing_support;
 
@@ -252,6 +253,37 @@ TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
     data->초기화모드 = 0;
     EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
     EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 0字 암기");
+}
+
+// The one pass over the table finds for each grade asked what the plain definition gives: the
+// first row with that grade and the rows after it with the same grade. Tables of few grades in
+// random order, including empty rows, a grade asked twice and a grade no row has.
+TEST_F(StudyTest, OnePassFindsEachGradesFirstRun) {
+    const std::string alphabet[] = {"8급", "7급", "6급", ""};
+    std::mt19937 gen(14);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const int used = std::uniform_int_distribution<int>(0, 40)(gen);
+        for (int j = 1; j <= store::kRows; ++j)
+            data->한자DB[j].fields[1] =
+                j <= used ? alphabet[std::uniform_int_distribution<int>(0, 3)(gen)] : "";
+        const std::string_view grades[] = {"7급", "8급", "1급", "7급", "6급"};
+        drill::RowRun runs[std::size(grades)];
+        drill::gradeRuns(*data, grades, runs);
+        for (std::size_t k = 0; k < std::size(grades); ++k) {
+            int first = 1;
+            while (first <= store::kRows && data->한자DB[first].grade() != grades[k])
+                ++first;
+            int last = first - 1;
+            while (last < store::kRows && data->한자DB[last + 1].grade() == grades[k])
+                ++last;
+            EXPECT_EQ(runs[k].length(), last - first + 1) << grades[k];
+            if (!runs[k].empty()) {
+                EXPECT_EQ(runs[k].first, first) << grades[k];
+            }
+            EXPECT_EQ(drill::gradeRun(*data, grades[k]).length(), runs[k].length()) << grades[k];
+        }
+    }
 }
 
 TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
