@@ -6,8 +6,10 @@
 #include "drill/study.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
+#include "platform/rich_text_box.h"
 #include "sample_data.h"
 #include "store/data_files.h"
+#include "store/paths.h"
 #include "store/tables.h"
 
 #include <memory>
@@ -26,6 +28,9 @@ public:
         return std::nullopt;
     }
     void showError(const std::string&, const std::string&) override {}
+    platform::RetryAnswer askRetryOrDiscard(const std::string&, const std::string&) override {
+        return platform::RetryAnswer::Discard;
+    }
 };
 
 // A program folder with the character file, a progress file and every grade box on, and the
@@ -34,8 +39,9 @@ public:
 struct LoadedProgram {
     LoadedProgram() : data(std::make_unique<store::전역변수>()) {
         prepareProgramFolder(folder.path());
-        store::loadCharacterFile(*data, folder.path() / "Data" / "한자DB.txt");
-        store::loadProgress(*data, folder.path() / "Data" / "경험치.txt");
+        const store::AppPaths paths(folder.path());
+        store::loadCharacterFile(*data, paths.characterFile());
+        store::loadProgress(*data, paths.progressFile());
         for (auto& box : form.급수)
             box.setValue(1); // before the study exists: no draw yet
         study = std::make_unique<drill::Study>(*data, form, random, dialogs);
@@ -44,7 +50,8 @@ struct LoadedProgram {
 
     ScratchFolder folder;
     std::unique_ptr<store::전역변수> data;
-    drill::메인 form;
+    platform::QtRichTextBox notesBox;
+    drill::메인 form{notesBox};
     platform::TimeStirredRandom random;
     SilentDialogs dialogs;
     std::unique_ptr<drill::Study> study;

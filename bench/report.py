@@ -27,6 +27,8 @@ MICRO = [
     ("Progress file load (loadProgress)", "BM_ProgressLoad", None, None),
     ("Progress file save (saveProgress, atomic)", "BM_ProgressSave", None, None),
     ("Grade box click, all eleven checked (Apply급수)", "BM_Apply급수_AllGrades", None, None),
+    ("Grade box click, 8급 alone (Apply급수)", "BM_Apply급수_OneGrade", None, None),
+    ("Memorised box click, 8급 listed (완료체크, Count완료)", "BM_완료체크_OneGrade", None, None),
     ("Next character, all memorised (Pick글자, 3500 attempts)", "BM_Pick글자_AllMemorised",
      None, None),
     ("Reading search over all rows (readingSearch)", "BM_ReadingSearch", None, None),

@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "platform/hex.h"
+#include "store/names.h"
 #include "store/tables.h"
 
 #include <array>
@@ -36,7 +37,7 @@ struct Grade {
     const char* caption;
     int rows;
 };
-const std::array<Grade, 11> kGrades = {{
+const std::array<Grade, store::kGradeBoxCount> kGrades = {{
     {"8급", 50},
     {"7급", 100},
     {"6급", 150},

@@ -13,9 +13,10 @@ using fuzz_support::require;
 namespace {
 
 struct Boxes {
-    std::array<platform::CheckBox, 11> box;
-    std::array<int, 11> seen{}; // the state each box had at its last click (or at the start)
-    std::vector<int> clicks;    // which box clicked, in order
+    std::array<platform::CheckBox, store::kGradeBoxCount> box;
+    std::array<int, store::kGradeBoxCount>
+        seen{};              // the state each box had at its last click (or at the start)
+    std::vector<int> clicks; // which box clicked, in order
     bool sane = true;
 
     Boxes() {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // Reading the same file again ends in the same states: a box's state depends on the file
     // alone, not on what the box held before.
-    std::array<int, 11> after{};
+    std::array<int, store::kGradeBoxCount> after{};
     for (std::size_t i = 0; i < 11; ++i)
         after[i] = first.box[i].value();
     store::loadGradeSelection(first.pointers(), file.hold(input));

@@ -4,9 +4,9 @@
 # "&" in the replacement of ${var//pattern/replacement} stays an "&".
 shopt -u patsub_replacement 2>/dev/null || true
 
-# The icon sizes shipped in source/window/icons.
+# The icon sizes shipped in source/window/icons, as listed there (the program reads the same list).
 # shellcheck disable=SC2034
-icon_sizes=(16 24 32 48 64 128 256)
+read -ra icon_sizes <"$(dirname "${BASH_SOURCE[0]}")/../source/window/icons/sizes"
 
 # The name of the list of installed program files kept in the program folder; uninstall
 # removes what it lists and nothing else of the program folder unless asked.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test through CTest. This is what CI runs.
+# Installs what the program and the tests need, builds them in build/, and runs every test
+# through CTest, then the sanitizer and fuzzing runs. This is what CI runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 build=$top/build
 
-"$here/setup.sh" "$build"
+# CI builds warnings-clean: any warning fails the build.
+TARVIK_CMAKE_ARGS="-DTARVIK_WERROR=ON ${TARVIK_CMAKE_ARGS:-}" "$here/setup.sh" --tests "$build"
 
 # Window tests that need a real X server get one; the rest run on Qt's offscreen platform.
 cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true; }

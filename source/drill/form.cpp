@@ -6,9 +6,9 @@ namespace drill {
 
 using namespace platform;
 
-메인::메인() {
+메인::메인(RichTextBox& notesBox) : 메뉴얼박스(notesBox) {
     for (std::size_t g = 0; g < 급수.size(); ++g)
-        급수[g].setCaption(kGradeCaptions[g]);
+        급수[g].setCaption(std::string(store::kGradeCaptions[g]));
 
     훈음.setVisible(false);
     사용예.setVisible(false);
@@ -30,11 +30,11 @@ using namespace platform;
     상세버튼.setBackground(system_color::activeBorder);
     상세버튼.setEnabled(false);
 
-    편집.setCaption("편집");
-    편집.setBackground(system_color::activeBorder);
+    편집.setCaption(kViewing.caption);
+    편집.setBackground(kViewing.button);
     취소버튼.setCaption("취소");
     취소버튼.setBackground(system_color::activeBorder);
-    취소버튼.setVisible(false);
+    취소버튼.setVisible(kViewing.cancelShown);
     폰트설정.setCaption("폰트설정");
     폰트설정.setBackground(system_color::activeBorder);
     폰트색.setCaption("폰트색");
@@ -54,6 +54,25 @@ store::GradeBoxes 메인::gradeBoxes() {
     for (std::size_t g = 0; g < 급수.size(); ++g)
         boxes[g] = &급수[g];
     return boxes;
+}
+
+void showNotes(메인& form, const NotesLook& look) {
+    form.취소버튼.setVisible(look.cancelShown);
+    form.메뉴얼박스.setBackground(look.box);
+    form.메뉴얼박스.setReadOnly(look.readOnly);
+    form.편집.setCaption(look.caption);
+    form.편집.setBackground(look.button);
+}
+
+bool isEditing(const 메인& form) {
+    return form.편집.caption() == kEditing.caption;
+}
+
+void clearForNextCharacter(메인& form) {
+    form.메뉴얼박스.clear();
+    showNotes(form, kViewing);
+    form.훈음.setVisible(false);
+    form.사용예.setVisible(false);
 }
 
 } // namespace drill

@@ -13,15 +13,17 @@ namespace drill {
 // meaning-reading, CR LF.
 std::string resultLine(const store::CharacterRow& row);
 
-// Every row whose reading (field 5) begins with `syllable`, in file order. An empty input
-// matches nothing.
+// Every row whose reading's first character (field 5) is `syllable`, in file order: only that
+// first character is compared, so a longer input matches nothing. An empty input matches
+// nothing.
 std::string readingSearch(const store::전역변수& data, std::string_view syllable);
 
 // Every row whose stroke count (field 9) equals `strokes` as text ("07" does not find "7").
 std::string strokeSearch(const store::전역변수& data, std::string_view strokes);
 
 // The search buttons' handling: 검색 and 획수검색 write their result into 메뉴얼박스, except
-// while a notes page is being edited or when the input box is empty.
+// while a notes page is being edited or when the input box is empty. Enter in 검색음 or 획수
+// presses its search button.
 class Search {
 public:
     Search(const store::전역변수& data, 메인& form);

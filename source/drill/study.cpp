@@ -1,7 +1,8 @@
 #include "drill/study.h"
 
-#include "platform/color.h"
 #include "store/numbers.h"
+
+#include <vector>
 
 namespace drill {
 
@@ -9,6 +10,87 @@ using store::kRows;
 
 std::string countLine(long listed, long memorised) {
     return store::renderCount(listed) + "字(" + store::renderCount(memorised) + "完)";
+}
+
+void gradeRuns(const store::전역변수& data, std::span<const std::string_view> grades,
+               std::span<RowRun> runs) {
+    // A grade named twice shares the runs entry of its first naming until the end.
+    std::vector<std::size_t> firstNaming(grades.size());
+    std::size_t open = 0; // grades whose first run may still begin or grow
+    for (std::size_t k = 0; k < grades.size(); ++k) {
+        firstNaming[k] = k;
+        for (std::size_t i = 0; i < k; ++i)
+            if (grades[i] == grades[k]) {
+                firstNaming[k] = i;
+                break;
+            }
+        if (firstNaming[k] == k) ++open;
+        runs[k] = RowRun{};
+    }
+    std::size_t previous = grades.size(); // the grade of the row before; none
+    for (int j = 1; j <= kRows && open > 0; ++j) {
+        const std::string& grade = data.한자DB[j].grade();
+        std::size_t g = previous;
+        if (g == grades.size() || grade != grades[g]) {
+            g = 0;
+            while (g < grades.size() && (firstNaming[g] != g || grade != grades[g]))
+                ++g;
+            // The previous row ended its grade's first run: that grade is done.
+            if (previous != grades.size() && runs[previous].last == j - 1) --open;
+        }
+        previous = g;
+        if (g == grades.size()) continue;
+        RowRun& run = runs[g];
+        if (run.empty())
+            run = {j, j}; // the grade's first row
+        else if (run.last == j - 1)
+            run.last = j; // its first run goes on
+    }
+    for (std::size_t k = 0; k < grades.size(); ++k)
+        runs[k] = runs[firstNaming[k]];
+}
+
+RowRun gradeRun(const store::전역변수& data, std::string_view grade) {
+    RowRun run;
+    gradeRuns(data, {&grade, 1}, {&run, 1});
+    return run;
+}
+
+GradeProgress progressOf(const store::전역변수& data, const RowRun& run) {
+    // The marks add up as a signed 16-bit value, as the count line adds them.
+    std::int16_t m = 0;
+    for (int j = run.first; j <= run.last; ++j)
+        m = store::saturate16(long(m) + data.경험치[j].mark());
+    return {run.length(), m};
+}
+
+namespace {
+
+// The runs of the grade boxes' captions, box 1 first.
+std::array<RowRun, store::kGradeBoxCount> boxRuns(const store::전역변수& data, const 메인& form) {
+    std::array<std::string_view, store::kGradeBoxCount> captions;
+    for (std::size_t g = 0; g < captions.size(); ++g)
+        captions[g] = form.급수[g].caption();
+    std::array<RowRun, store::kGradeBoxCount> runs;
+    gradeRuns(data, captions, runs);
+    return runs;
+}
+
+} // namespace
+
+std::array<GradeProgress, store::kGradeBoxCount> gradeProgress(const store::전역변수& data,
+                                                               const 메인& form) {
+    const auto runs = boxRuns(data, form);
+    std::array<GradeProgress, store::kGradeBoxCount> progress{};
+    for (std::size_t g = 0; g < runs.size(); ++g)
+        progress[g] = progressOf(data, runs[g]);
+    return progress;
+}
+
+std::string progressText(std::string_view grade, const GradeProgress& p) {
+    std::string text(grade);
+    text += ": " + std::to_string(p.listed) + "字 중 " + std::to_string(p.memorised) + "字 암기";
+    return text;
 }
 
 Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& random,
@@ -20,16 +102,15 @@ Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& ra
 }
 
 Study::Listing Study::buildList() {
+    const auto runs = boxRuns(data_, form_);
     long n = 1;
-    std::int16_t m = 0; // a signed 16-bit sum, as the count line has always shown it
-    for (int g = 1; g <= 11; ++g) {
-        platform::CheckBox& box = form_.box(g);
-        if (box.value() != 1) continue;
-        const std::string& key = box.caption();
-        int j = 1;
-        while (j <= kRows && data_.한자DB[j].grade() != key)
-            ++j;
-        for (; j <= kRows && data_.한자DB[j].grade() == key; ++j) {
+    // The sum is a signed 16-bit value like the marks it adds: a progress file holding marks
+    // other than 0 and 1 saturates it rather than overflowing.
+    std::int16_t m = 0;
+    for (int g = 1; g <= store::kGradeBoxCount; ++g) {
+        if (form_.box(g).value() != 1) continue;
+        const RowRun& run = runs[static_cast<std::size_t>(g - 1)];
+        for (int j = run.first; j <= run.last; ++j) {
             // The list can hold no more than the table; with every row listed once, n stays
             // within it, but a grade named twice must not run past the end.
             if (n > kRows) break;
@@ -42,28 +123,27 @@ Study::Listing Study::buildList() {
         }
     }
     form_.글자수.setText(countLine(n - 1, m));
+    describeGrades(runs);
     return {n - 1, m};
+}
+
+void Study::showGradeProgress() {
+    describeGrades(boxRuns(data_, form_));
+}
+
+void Study::describeGrades(const std::array<RowRun, store::kGradeBoxCount>& runs) {
+    for (std::size_t g = 0; g < runs.size(); ++g)
+        form_.급수[g].setDescription(
+            progressText(form_.급수[g].caption(), progressOf(data_, runs[g])));
 }
 
 void Study::Count완료() {
     buildList();
 }
 
-void Study::showRestingNotes() {
-    form_.취소버튼.setVisible(false);
-    form_.메뉴얼박스.setBackground({239, 239, 239});
-    form_.메뉴얼박스.setReadOnly(true);
-    form_.편집.setCaption("편집");
-    form_.편집.setBackground(platform::system_color::activeBorder);
-}
-
 void Study::Apply급수() {
-    form_.메뉴얼박스.clear();
-    showRestingNotes();
-    form_.훈음.setVisible(false);
-    form_.사용예.setVisible(false);
-
-    form_.완료체크.setValue(0);
+    clearForNextCharacter(form_);
+    clearMemorisedBox();
 
     const Listing listing = buildList();
     data_.출제수 = static_cast<std::int16_t>(listing.listed);
@@ -108,7 +188,14 @@ void Study::Pick글자(int c) {
     form_.소한글자.setText(data_.현재글자);
 }
 
+void Study::clearMemorisedBox() {
+    clearingBox_ = true;
+    form_.완료체크.setValue(0);
+    clearingBox_ = false;
+}
+
 void Study::on완료체크() {
+    if (clearingBox_) return;
     const long r = data_.현재번호.numeric();
     if (r <= 0) return;
     const int state = form_.완료체크.value();

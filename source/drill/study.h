@@ -6,7 +6,10 @@
 #include "platform/random.h"
 #include "store/tables.h"
 
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace drill {
 
@@ -14,6 +17,34 @@ inline constexpr const char* kCongratulation = "祝賀! 해당 급수의 글자�
 
 // The count line: " 120字( 15完)".
 std::string countLine(long listed, long memorised);
+
+// The rows that a ticked grade box lists: the first unbroken run of rows whose grade (field 2)
+// is `grade`, rows first to last; empty when no row has that grade. Rows of that grade after a
+// row of another grade are never listed.
+struct RowRun {
+    int first = 1;
+    int last = 0;
+    bool empty() const { return last < first; }
+    long length() const { return empty() ? 0 : last - first + 1; }
+};
+RowRun gradeRun(const store::전역변수& data, std::string_view grade);
+// The runs of several grades at once, in one pass over the table: runs[i] is
+// gradeRun(data, grades[i]). `runs` has the size of `grades`.
+void gradeRuns(const store::전역변수& data, std::span<const std::string_view> grades,
+               std::span<RowRun> runs);
+
+// How far the learner is in one grade, counted as the count line counts a list of that grade
+// alone: the characters of its run, and the sum of their marks.
+struct GradeProgress {
+    long listed = 0;
+    long memorised = 0;
+};
+GradeProgress progressOf(const store::전역변수& data, const RowRun& run);
+// The progress of the grades of boxes 1 to 11 (index 0 is box 1).
+std::array<GradeProgress, store::kGradeBoxCount> gradeProgress(const store::전역변수& data,
+                                                               const 메인& form);
+// A grade box's description: "8급: 50字 중 32字 암기".
+std::string progressText(std::string_view grade, const GradeProgress& progress);
 
 class Study {
 public:
@@ -30,22 +61,35 @@ public:
     // Draw a character not yet memorised among list positions 1 to c and show it.
     void Pick글자(int c);
 
-    // The notes controls at rest: nothing being edited, the box grey and read-only.
-    void showRestingNotes();
-    // The memorised box was clicked (by the learner or by a state change in code).
+    // The memorised box was clicked (by the learner or by a state change in code). A click or a
+    // state set by any code writes the box's state as the mark of the character on display,
+    // except the clearing below.
     void on완료체크();
+
+    // Unchecks the memorised box before a new list or a new draw. Its click handling still runs
+    // at once, but changes no mark: a mark changes only by the learner's click on the box and by
+    // the reset, so a character ticked memorised stays memorised when the learner ticks a grade
+    // box or draws again, and the draw's fallback to a memorised character keeps its mark.
+    void clearMemorisedBox();
+
+    // Gives each grade box its grade's progress as its description (progressText).
+    void showGradeProgress();
 
 private:
     struct Listing {
         long listed = 0;
         long memorised = 0;
     };
+    // The list of the checked grades and its count line; also refreshes every grade box's
+    // description, since each list building follows a change of the marks or of the grades.
     Listing buildList();
+    void describeGrades(const std::array<RowRun, store::kGradeBoxCount>& runs);
 
     store::전역변수& data_;
     메인& form_;
     platform::RandomSource& random_;
     platform::DialogHost& dialogs_;
+    bool clearingBox_ = false; // clearMemorisedBox is unchecking the box
 };
 
 } // namespace drill

@@ -1,18 +1,16 @@
 #include "notes/editor.h"
 
 #include "notes/pages.h"
+#include "notes/rtf_writer.h"
 #include "store/numbers.h"
+
+#include <sys/stat.h>
 
 namespace notes {
 
-namespace {
-constexpr const char* kViewCaption = "편집";
-constexpr const char* kEditCaption = "저장";
-} // namespace
-
-Editor::Editor(store::전역변수& data, drill::메인& form, drill::Study& study,
+Editor::Editor(store::전역변수& data, drill::메인& form, platform::QtRichTextBox& box,
                const store::AppPaths& paths, platform::DialogHost& dialogs)
-    : data_(data), form_(form), study_(study), paths_(paths), dialogs_(dialogs), cd1_(dialogs) {
+    : data_(data), form_(form), box_(box), paths_(paths), dialogs_(dialogs), cd1_(dialogs) {
     form_.편집.onClick = [this] { on편집(); };
     form_.취소버튼.onClick = [this] { on취소버튼(); };
     form_.상세버튼.onClick = [this] { on상세버튼(); };
@@ -21,28 +19,41 @@ Editor::Editor(store::전역변수& data, drill::메인& form, drill::Study& stu
 }
 
 bool Editor::editing() const {
-    return form_.편집.caption() == kEditCaption;
+    return drill::isEditing(form_);
 }
 
 void Editor::showEditing() {
-    form_.메뉴얼박스.setBackground({255, 255, 255});
-    form_.메뉴얼박스.setSelectionColor({0, 0, 0});
-    form_.메뉴얼박스.setReadOnly(false);
-    form_.메뉴얼박스.setFocus();
-    form_.편집.setCaption(kEditCaption);
-    form_.편집.setBackground({255, 192, 255});
-    form_.취소버튼.setVisible(true);
+    drill::showNotes(form_, drill::kEditing);
+    box_.setSelectionColor(drill::kNewTextColor);
+    box_.setFocus();
+}
+
+bool Editor::holdsUnsavedEdit() const {
+    return saveFailed_ && editing();
+}
+
+bool Editor::openPage() {
+    const platform::ReadStatus status = Open메뉴얼(paths_, box_, data_.현재글자);
+    if (!status.failed()) return true;
+    dialogs_.showError("노트를 열지 못했습니다",
+                       status.error + "\n이 노트 파일은 그대로 두었습니다.");
+    return false;
 }
 
 void Editor::on편집() {
     if (data_.현재글자.empty()) return;
     const std::string& caption = form_.편집.caption();
-    if (caption == kViewCaption) {
-        Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    if (caption == drill::kViewing.caption) {
+        // A page that is there but could not be read is not edited: saving the box would write
+        // over it with what little was read.
+        if (!openPage()) return;
+        saveFailed_ = false;
         showEditing();
-    } else if (caption == kEditCaption) {
-        study_.showRestingNotes();
-        const platform::WriteResult saved = Save메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    } else if (caption == drill::kEditing.caption) {
+        drill::showNotes(form_, drill::kViewing);
+        const platform::WriteResult saved = Save메뉴얼(paths_, box_, data_.현재글자);
+        saveFailed_ = !saved.ok;
+        lastSaveError_ = saved.error;
         if (!saved.ok) {
             // Nothing typed is lost: the edit stays in the box, still editable.
             dialogs_.showError("저장 실패", "노트를 저장하지 못했습니다.\n" + saved.error);
@@ -51,16 +62,43 @@ void Editor::on편집() {
     }
 }
 
+platform::WriteResult Editor::saveAgain() {
+    const platform::WriteResult saved = Save메뉴얼(paths_, box_, data_.현재글자);
+    lastSaveError_ = saved.error;
+    if (saved.ok) {
+        saveFailed_ = false;
+        drill::showNotes(form_, drill::kViewing);
+    }
+    return saved;
+}
+
+platform::WriteResult Editor::keepBesideThePage(std::time_t now, std::string& where) {
+    const auto page = paths_.notesPage(data_.현재글자);
+    const std::filesystem::path beside =
+        paths_.dataFolder() / ((page ? page->filename().string() : std::string("노트")) + ".rtf");
+    std::filesystem::path copy;
+    struct stat st {};
+    for (int attempt = 1;; ++attempt) {
+        copy = store::sessionCopyName(beside, now, attempt);
+        if (::lstat(copy.c_str(), &st) != 0) break;
+    }
+    const platform::WriteResult kept =
+        platform::writeFileAtomically(copy, writeRtf(box_.document()));
+    if (kept.ok) where = copy.string();
+    return kept;
+}
+
 void Editor::on취소버튼() {
-    study_.showRestingNotes();
-    Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+    drill::showNotes(form_, drill::kViewing);
+    saveFailed_ = false;
+    openPage();
 }
 
 void Editor::on상세버튼() {
     if (!data_.현재글자.empty()) {
         form_.훈음.setVisible(true);
         form_.사용예.setVisible(true);
-        Open메뉴얼(paths_, form_.메뉴얼박스, data_.현재글자);
+        openPage();
     }
     const long r = data_.현재번호.numeric();
     if (r <= 0 || !store::isRow(r)) return;
@@ -74,28 +112,29 @@ void Editor::on폰트색() {
     if (!editing()) return;
     cd1_.dialogTitle = kColorTitle;
     cd1_.showColor();
-    form_.메뉴얼박스.setSelectionColor(cd1_.color);
+    box_.setSelectionColor(cd1_.font.color);
 }
 
 void Editor::on폰트설정() {
-    platform::RichTextBox& box = form_.메뉴얼박스;
+    platform::RichTextBox& box = box_;
     const platform::SelectionFormat now = box.selectionFormat();
-    if (now.font) cd1_.fontName = *now.font;
-    if (now.size) cd1_.fontSize = *now.size;
-    if (now.bold) cd1_.fontBold = *now.bold;
-    if (now.italic) cd1_.fontItalic = *now.italic;
-    if (now.strikethrough) cd1_.fontStrikethru = *now.strikethrough;
-    if (now.underline) cd1_.fontUnderline = *now.underline;
-    if (now.color) cd1_.color = *now.color;
+    platform::FontChoice& picker = cd1_.font;
+    if (now.font) picker.name = *now.font;
+    if (now.size) picker.size = *now.size;
+    if (now.bold) picker.bold = *now.bold;
+    if (now.italic) picker.italic = *now.italic;
+    if (now.strikethrough) picker.strikethrough = *now.strikethrough;
+    if (now.underline) picker.underline = *now.underline;
+    if (now.color) picker.color = *now.color;
     cd1_.flags = platform::kFontScreenWithEffects;
     if (!cd1_.showFont()) return;
-    box.setSelectionFont(cd1_.fontName);
-    box.setSelectionSize(cd1_.fontSize);
-    box.setSelectionBold(cd1_.fontBold);
-    box.setSelectionItalic(cd1_.fontItalic);
-    box.setSelectionStrikethrough(cd1_.fontStrikethru);
-    box.setSelectionUnderline(cd1_.fontUnderline);
-    box.setSelectionColor(cd1_.color);
+    box.setSelectionFont(picker.name);
+    box.setSelectionSize(picker.size);
+    box.setSelectionBold(picker.bold);
+    box.setSelectionItalic(picker.italic);
+    box.setSelectionStrikethrough(picker.strikethrough);
+    box.setSelectionUnderline(picker.underline);
+    box.setSelectionColor(picker.color);
 }
 
 } // namespace notes

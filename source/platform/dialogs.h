@@ -21,6 +21,13 @@ struct FontChoice {
     friend bool operator==(const FontChoice&, const FontChoice&) = default;
 };
 
+// The learner's answer to the question whether to try a failed save once more.
+enum class RetryAnswer {
+    Retry,    // 저장 다시 시도
+    Discard,  // 버리기
+    NoAnswer, // the question was closed unanswered, because the program is ending
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -35,13 +42,19 @@ public:
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
     // Something failed that the learner must know of (a file that could not be saved).
     virtual void showError(const std::string& title, const std::string& text) = 0;
+    // A question with a warning icon and two buttons, 저장 다시 시도 (the default) and 버리기.
+    virtual RetryAnswer askRetryOrDiscard(const std::string& text, const std::string& title) = 0;
 };
 
 } // namespace platform
 
 namespace platform {
 
-// Flags of the font picker: screen fonts (1) with the effects group (256).
+// Flags of the font picker: screen fonts (1) with the effects group (256). The notes editor
+// sets them before every use, and they stay set on the dialog object. The picker here always
+// has those options (it lists the fonts of the font database, which are the screen fonts, and
+// always offers strikethrough, underline and colour), so no other value is ever asked for and
+// nothing reads them.
 inline constexpr int kFontScreenWithEffects = 257;
 
 // One dialog object that offers a colour picker and a font picker and keeps its values between
@@ -51,33 +64,20 @@ class CommonDialog {
 public:
     explicit CommonDialog(DialogHost& host) : host_(host) {}
 
-    std::string fontName;
-    double fontSize = 9;
-    bool fontBold = false;
-    bool fontItalic = false;
-    bool fontStrikethru = false;
-    bool fontUnderline = false;
-    Rgb color{0, 0, 0};
+    // The font picker's values; font.color is also the colour picker's colour.
+    FontChoice font;
     int flags = 0;
     std::string dialogTitle;
 
-    // Shows the colour picker opened on `color`; a cancelled picker leaves `color` as it was.
+    // Shows the colour picker opened on the colour; a cancelled picker leaves it as it was.
     void showColor() {
-        if (auto c = host_.chooseColor(dialogTitle, color)) color = *c;
+        if (auto c = host_.chooseColor(dialogTitle, font.color)) font.color = *c;
     }
     // Shows the font picker pre-set to the values; false when the learner cancels.
     bool showFont() {
-        FontChoice initial{fontName,       fontSize,      fontBold, fontItalic,
-                           fontStrikethru, fontUnderline, color};
-        auto chosen = host_.chooseFont(initial);
+        auto chosen = host_.chooseFont(font);
         if (!chosen) return false;
-        fontName = chosen->name;
-        fontSize = chosen->size;
-        fontBold = chosen->bold;
-        fontItalic = chosen->italic;
-        fontStrikethru = chosen->strikethrough;
-        fontUnderline = chosen->underline;
-        color = chosen->color;
+        font = *chosen;
         return true;
     }
 

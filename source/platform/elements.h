@@ -13,6 +13,7 @@
 #include "platform/color.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -97,23 +98,89 @@ public:
     }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c) { assign(caption_, c); }
+    // What the box stands for at more length than its caption: the window shows it as the
+    // box's tooltip and gives it to screen readers as its description.
+    const std::string& description() const { return description_; }
+    void setDescription(std::string d) { assign(description_, d); }
 
 private:
     int value_ = 0;
     std::string caption_;
+    std::string description_;
 };
 
 class TextBox : public Element {
 public:
+    // What Enter in the box does (a search box runs its search).
+    std::function<void()> onEnter;
+
     const std::string& text() const { return text_; }
     // The binding calls this as the learner types; the text is cut to maxLength characters.
     void setText(std::string text);
     int maxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n; }
+    // The learner pressed Enter in the box: the handler runs only on an enabled, visible box.
+    void enter() {
+        if (enabled() && visible() && onEnter) onEnter();
+    }
 
 private:
     std::string text_;
     int maxLength_ = 0; // 0: no limit
+};
+
+// The seven formats of a selection. A value the selection cannot give (it mixes two fonts, say)
+// is empty.
+struct SelectionFormat {
+    std::optional<std::string> font;
+    std::optional<double> size;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> strikethrough;
+    std::optional<bool> underline;
+    std::optional<Rgb> color;
+};
+
+// The rich-text box, as the program's logic sees it: its content is a formatted document that
+// the platform keeps (QtRichTextBox holds it in a Qt text document), and the logic asks of it
+// only what is below.
+class RichTextBox : public Element {
+public:
+    virtual ~RichTextBox() = default;
+
+    // Replaces the whole content by plain text (an empty text empties the box). Lines may end
+    // in CR LF; each ends one paragraph.
+    virtual void setPlainText(const std::string& text) = 0;
+    void clear() { setPlainText({}); }
+    virtual std::string plainText() const = 0;
+    // Sets the font size of the whole content and of text typed later.
+    virtual void setWholeFontSize(double points) = 0;
+
+    // The formats of the selection; with no selection, those of the insertion point.
+    virtual SelectionFormat selectionFormat() const = 0;
+    // Formats the selection (with no selection, the text typed next).
+    virtual void setSelectionFont(const std::string& family) = 0;
+    virtual void setSelectionSize(double points) = 0;
+    virtual void setSelectionBold(bool on) = 0;
+    virtual void setSelectionItalic(bool on) = 0;
+    virtual void setSelectionStrikethrough(bool on) = 0;
+    virtual void setSelectionUnderline(bool on) = 0;
+    virtual void setSelectionColor(Rgb color) = 0;
+
+    Rgb background() const { return background_; }
+    void setBackground(Rgb c) { assign(background_, c); }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool r) { assign(readOnly_, r); }
+
+    // Asks the window to give the box the keyboard focus.
+    std::function<void()> onFocusRequest;
+    void setFocus() {
+        if (onFocusRequest) onFocusRequest();
+    }
+
+private:
+    Rgb background_{255, 255, 255};
+    bool readOnly_ = false;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/rich_text_box.h"
 
+#include "platform/qt_convert.h"
+
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextFragment>
@@ -7,25 +9,25 @@
 
 namespace platform {
 
-RichTextBox::RichTextBox() : cursor_(&document_) {
+QtRichTextBox::QtRichTextBox() : cursor_(&document_) {
     document_.setUndoRedoEnabled(false);
 }
 
-void RichTextBox::setPlainText(const std::string& text) {
+void QtRichTextBox::setPlainText(const std::string& text) {
     // Keep the box's default font: plain text takes the font the box had.
     // Lines may end in CR LF, as the program's own texts do; each ends one paragraph.
-    QString plain = QString::fromStdString(text);
+    QString plain = q(text);
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     document_.setPlainText(plain);
     cursor_ = QTextCursor(&document_);
     redraw();
 }
 
-std::string RichTextBox::plainText() const {
+std::string QtRichTextBox::plainText() const {
     return document_.toPlainText().toStdString();
 }
 
-void RichTextBox::setWholeFontSize(double points) {
+void QtRichTextBox::setWholeFontSize(double points) {
     QFont f = document_.defaultFont();
     f.setPointSizeF(points);
     document_.setDefaultFont(f);
@@ -37,9 +39,6 @@ void RichTextBox::setWholeFontSize(double points) {
     redraw();
 }
 
-} // namespace platform
-
-namespace platform {
 namespace {
 
 // The seven formats of one character format, as the box reports them: an unset font or size
@@ -61,9 +60,7 @@ Formats formatsOf(const QTextCharFormat& f, const QFont& fallback) {
     r.strike = f.fontStrikeOut();
     r.underline = f.fontUnderline();
     const QBrush fg = f.foreground();
-    const QColor c = fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color();
-    r.color = {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-               static_cast<std::uint8_t>(c.blue())};
+    r.color = toRgb(fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color());
     return r;
 }
 
@@ -77,12 +74,12 @@ template <typename T> void agree(std::optional<T>& slot, bool first, const T& va
 
 } // namespace
 
-void RichTextBox::contentReplaced() {
+void QtRichTextBox::contentReplaced() {
     cursor_ = QTextCursor(&document_);
     redraw();
 }
 
-SelectionFormat RichTextBox::selectionFormat() const {
+SelectionFormat QtRichTextBox::selectionFormat() const {
     const QFont fallback = document_.defaultFont();
     std::vector<Formats> seen;
     if (!cursor_.hasSelection()) {
@@ -114,51 +111,51 @@ SelectionFormat RichTextBox::selectionFormat() const {
     return r;
 }
 
-void RichTextBox::mergeIntoSelection(const QTextCharFormat& format) {
+void QtRichTextBox::mergeIntoSelection(const QTextCharFormat& format) {
     cursor_.mergeCharFormat(format);
     redraw();
 }
 
-void RichTextBox::setSelectionFont(const std::string& family) {
+void QtRichTextBox::setSelectionFont(const std::string& family) {
     QTextCharFormat f;
-    f.setFontFamilies(QStringList{QString::fromStdString(family)});
+    f.setFontFamilies(QStringList{q(family)});
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionSize(double points) {
+void QtRichTextBox::setSelectionSize(double points) {
     if (!(points > 0)) return;
     QTextCharFormat f;
     f.setFontPointSize(points);
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionBold(bool on) {
+void QtRichTextBox::setSelectionBold(bool on) {
     QTextCharFormat f;
     f.setFontWeight(on ? QFont::Bold : QFont::Normal);
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionItalic(bool on) {
+void QtRichTextBox::setSelectionItalic(bool on) {
     QTextCharFormat f;
     f.setFontItalic(on);
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionStrikethrough(bool on) {
+void QtRichTextBox::setSelectionStrikethrough(bool on) {
     QTextCharFormat f;
     f.setFontStrikeOut(on);
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionUnderline(bool on) {
+void QtRichTextBox::setSelectionUnderline(bool on) {
     QTextCharFormat f;
     f.setFontUnderline(on);
     mergeIntoSelection(f);
 }
 
-void RichTextBox::setSelectionColor(Rgb color) {
+void QtRichTextBox::setSelectionColor(Rgb color) {
     QTextCharFormat f;
-    f.setForeground(QColor(color.r, color.g, color.b));
+    f.setForeground(toQColor(color));
     mergeIntoSelection(f);
 }
 

@@ -73,15 +73,15 @@ private:
     std::variant<int, std::string> value_ = 0;
 };
 
-// The module of shared tables and state values.
+// 전역변수, "global variables": the module of shared tables and state values.
 struct 전역변수 {
-    Table<CharacterRow> 한자DB;
-    Table<ProgressRow> 경험치;
-    Table<std::int16_t> 출제목록;
-    std::int16_t 출제수 = 0;
-    CurrentNumber 현재번호;
-    std::string 현재글자;
-    std::int16_t 초기화모드 = 0;
+    Table<CharacterRow> 한자DB;   // "Hanja DB": the character table
+    Table<ProgressRow> 경험치;    // "experience points": the progress table
+    Table<std::int16_t> 출제목록; // "question list": the study list, character numbers
+    std::int16_t 출제수 = 0;      // "question count": the length of the study list
+    CurrentNumber 현재번호;       // "current number": the number of the character on display
+    std::string 현재글자;         // "current character": the character on display
+    std::int16_t 초기화모드 = 0;  // "reset mode": 1 while the reset clears the listed marks
 };
 
 } // namespace store

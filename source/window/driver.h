@@ -1,5 +1,5 @@
 // The program's driver: start-up, the drill controls, and shut-down. It works on the elements
-// only, so all of it runs in a test without a window.
+// only (no widget), so all of it runs in a test without a window.
 #pragma once
 
 #include "drill/form.h"
@@ -8,6 +8,7 @@
 #include "notes/editor.h"
 #include "platform/dialogs.h"
 #include "platform/random.h"
+#include "platform/rich_text_box.h"
 #include "store/paths.h"
 #include "store/tables.h"
 
@@ -28,16 +29,33 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Start-up: the state values, then the character file, the progress file and the grade
-    // selection, each only when it can be opened. Loading the grade selection runs Apply급수 once
-    // per box it changes.
+    // Start-up: first the temporary files of killed saves are cleared from the program folder
+    // and the Data folder (this copy of the program is the only one running there), then the
+    // state values, then the character file, the progress file and the grade selection. Loading
+    // the grade selection runs Apply급수 once per box it changes. A file that is there but could
+    // not be read whole is told to the learner, in one message after all three, and the progress
+    // and grade-selection files among them are left exactly as they are at exit. Then each grade
+    // box describes its grade's progress.
     void Load();
 
     // Shut-down: shows the notice, disables input, then saves the grade selection and the
-    // progress file. Runs once; later calls do nothing. A save that fails is told to the
-    // learner, naming the file; the old file stays as it was.
+    // progress file. Runs once; later calls do nothing. A file that could not be read whole at
+    // start-up is not replaced, and a file that cannot be replaced (read-only, no permission, a
+    // full disk...) stays as it was: in both cases this session's state is saved beside it
+    // instead, as a session copy (store::sessionCopyName). What was saved where, and every
+    // failure, is told to the learner in one message naming the files.
     void Unload();
     bool unloaded() const { return unloaded_; }
+
+    // Closing the window by any means: first the notes edit whose save failed, if the box holds
+    // one, is never dropped unasked. With `learnerMayAnswer` the learner is asked 저장 다시 시도
+    // / 버리기 until the save succeeds or the learner discards it; without (a signal ends the
+    // program, nobody is there to answer) or when the question is closed unanswered, the save
+    // is tried once more and, failing that, the edit is kept beside its page. Then Unload.
+    void Close(bool learnerMayAnswer);
+
+    // The files found at start-up but not read whole (their messages), for tests.
+    const std::vector<std::string>& unreadAtStart() const { return unreadAtStart_; }
 
     // What the window does for the shut-down notice: paint at once, and stop all input.
     std::function<void()> repaintNow;
@@ -45,6 +63,7 @@ public:
 
     store::전역변수& data() { return *data_; }
     drill::메인& form() { return form_; }
+    platform::QtRichTextBox& notesBox() { return notesBox_; }
     drill::Study& study() { return study_; }
     notes::Editor& editor() { return editor_; }
     const store::AppPaths& paths() const { return paths_; }
@@ -58,11 +77,16 @@ private:
     store::AppPaths paths_;
     platform::DialogHost& dialogs_;
     std::unique_ptr<store::전역변수> data_;
+    platform::QtRichTextBox notesBox_; // the form's 메뉴얼박스
     drill::메인 form_;
     drill::Study study_;
     drill::Search search_;
     notes::Editor editor_;
     bool unloaded_ = false;
+    bool progressUnread_ = false; // the progress file was there but not read whole
+    bool gradesUnread_ = false;   // the same for the grade-selection file
+    std::vector<std::string> unreadAtStart_;
+    std::string closingNote_; // what Close did with an unsaved edit, told by Unload
 };
 
 } // namespace window

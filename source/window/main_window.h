@@ -1,36 +1,33 @@
 // The window 메인: a widget for each element of the form, kept in step with it.
 #pragma once
 
+#include "store/names.h"
 #include "window/driver.h"
+#include "window/layout.h"
 
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTextEdit;
 
 namespace window {
-
-// Places and sizes are given in twips, 15 to a device-independent pixel.
-constexpr int tw(int twips) {
-    return (twips + 7) / 15;
-}
-inline constexpr int kClientWidth = 10770;
-inline constexpr int kClientHeight = 6945;
 
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(Driver& driver);
 
-    // Centres the window on the screen it opens on and shows it.
+    // Centres the window on the screen it opens on and shows it, with the keyboard focus on the
+    // first element of the tab order that can take it.
     void showCentred();
 
-    // The widgets, for tests.
+    // Decides a close of the window: true lets it close. Without it, a close runs the driver's
+    // Close (asking about a failed notes edit) and lets the window close.
+    std::function<bool()> onClose;
+
+    // For tests: the widget of grade box g (1 to 11), and any widget by its element's name.
     QCheckBox* gradeBox(int g) const { return gradeBoxes_.at(static_cast<std::size_t>(g - 1)); }
     QWidget* widgetNamed(const QString& name) const;
 
@@ -39,15 +36,12 @@ protected:
 
 private:
     void build();
-    void bindElements();
-    void setTabOrder();
+    void focusFirst();
 
     Driver& driver_;
-    QFrame* frame1_ = nullptr;
-    QFrame* frame2_ = nullptr;
-    QGroupBox* frame3_ = nullptr;
     QFrame* frame4_ = nullptr;
-    std::array<QCheckBox*, 11> gradeBoxes_{};
+    std::vector<QWidget*> tabOrder_;
+    std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};
 };
 
 } // namespace window

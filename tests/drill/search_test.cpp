@@ -1,7 +1,6 @@
 #include "drill/search.h"
+#include "support/plain_text_box.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -10,7 +9,8 @@ namespace {
 class SearchTest : public ::testing::Test {
 protected:
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    testing_support::PlainTextBox notesBox;
+    drill::메인 form{notesBox};
     drill::Search search{*data, form};
 
     void SetUp() override {
@@ -47,22 +47,38 @@ TEST_F(SearchTest, StrokeSearchComparesText) {
 TEST_F(SearchTest, ButtonsWriteTheResultIntoTheNotesBox) {
     form.검색음.setText("구");
     form.검색.press();
-    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  九  아홉 구\n");
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  九  아홉 구\r\n");
 
     form.검색음.setText("뷁");
     form.검색.press();
     EXPECT_EQ(form.메뉴얼박스.plainText(), ""); // no match empties the box
 }
 
+// Enter in a search box does what its button does, and only what its own button does.
+TEST_F(SearchTest, EnterInASearchBoxPressesItsButton) {
+    form.검색음.setText("구");
+    form.획수.setText("10");
+    form.검색음.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  九  아홉 구\r\n");
+    EXPECT_EQ(notesBox.wholeFontSize(), std::nullopt);
+    form.획수.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\r\n");
+    EXPECT_EQ(notesBox.wholeFontSize(), 12.0);
+
+    // A button that cannot be pressed is not pressed by Enter either.
+    form.검색.setEnabled(false);
+    form.검색음.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\r\n");
+}
+
 TEST_F(SearchTest, StrokeSearchAloneSetsTwelvePoints) {
-    const double initial = form.메뉴얼박스.document().defaultFont().pointSizeF();
     form.검색음.setText("가");
     form.검색.press();
-    EXPECT_EQ(form.메뉴얼박스.document().defaultFont().pointSizeF(), initial);
+    EXPECT_EQ(notesBox.wholeFontSize(), std::nullopt);
     form.획수.setText("10");
     form.획수검색.press();
-    EXPECT_EQ(form.메뉴얼박스.document().defaultFont().pointSizeF(), 12.0);
-    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\n");
+    EXPECT_EQ(notesBox.wholeFontSize(), 12.0);
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\r\n");
 }
 
 TEST_F(SearchTest, NothingHappensWhileEditingOrWithAnEmptyBox) {

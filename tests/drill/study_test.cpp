@@ -2,11 +2,13 @@
 
 #include "store/data_files.h"
 #include "support/fixtures.h"
+#include "support/plain_text_box.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 
 using namespace testing_support;
 
@@ -17,7 +19,8 @@ enum Box { k1급 = 1, k2급인명, k2급, k3급, k준3급, k4급, k준4급, k5�
 class StudyTest : public ::testing::Test {
 protected:
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    PlainTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
@@ -91,7 +94,7 @@ TEST_F(StudyTest, EmptyListClearsTheDisplayButKeepsTheCurrentCharacter) {
 }
 
 TEST_F(StudyTest, EmptyTableGivesEmptyListsForAnySelection) {
-    for (int g = 1; g <= 11; ++g)
+    for (int g = 1; g <= store::kGradeBoxCount; ++g)
         form.box(g).setValue(1);
     EXPECT_EQ(data->출제수, 0);
     EXPECT_EQ(form.글자수.text(), "");
@@ -181,6 +184,108 @@ TEST_F(StudyTest, ResetModeCountsEachMarkBeforeClearingIt) {
     EXPECT_EQ(form.글자수.text(), " 2字( 0完)");
 }
 
+// Each grade's progress counts what a list of that grade alone counts: its first run of rows
+// and the sum of their marks (a mark other than 0 or 1 adds what it holds, as in the count
+// line). The grade with a broken run, the grade named nowhere and the rows of no grade are all
+// in the fixture.
+TEST_F(StudyTest, GradeProgressCountsAsTheCountLineOfThatGradeAlone) {
+    rows({{"8급", "一"},
+          {"8급", "二"},
+          {"8급", "三"},
+          {"7급", "四"},
+          {"8급", "五"},
+          {"7급", "六"},
+          {"급", "七"},
+          {"6급", "八"},
+          {"", "九"},
+          {"6급", "十"}});
+    mark(1);
+    mark(3);
+    mark(5); // after 8급's run: not counted
+    data->경험치[6].mark() = 2;
+    mark(8);
+    const auto progress = drill::gradeProgress(*data, form);
+    struct Expect {
+        int box;
+        long listed, memorised;
+        const char* description;
+    } expected[] = {
+        {k8급, 3, 2, "8급: 3字 중 2字 암기"},
+        {k7급, 1, 0, "7급: 1字 중 0字 암기"}, // 四 alone: 六 starts a second run
+        {k6급, 1, 1, "6급: 1字 중 1字 암기"},
+        {k1급, 0, 0, "1급: 0字 중 0字 암기"},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.description);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(e.box - 1));
+        EXPECT_EQ(p.listed, e.listed);
+        EXPECT_EQ(p.memorised, e.memorised);
+        EXPECT_EQ(drill::progressText(form.box(e.box).caption(), p), e.description);
+    }
+    // The same numbers as the count line with that box alone checked, for every box.
+    for (int g = 1; g <= store::kGradeBoxCount; ++g) {
+        SCOPED_TRACE(g);
+        form.box(g).setValue(1);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(g - 1));
+        EXPECT_EQ(form.글자수.text(), p.listed ? drill::countLine(p.listed, p.memorised) : "");
+        EXPECT_EQ(form.box(g).description(), drill::progressText(form.box(g).caption(), p));
+        form.box(g).setValue(0);
+    }
+}
+
+// The descriptions follow the marks (the memorised box, the reset pass) and stay as they are
+// when a grade click keeps them; every box is described, checked or not.
+TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
+    mark(3);
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
+    EXPECT_EQ(form.box(k2급인명).description(), "2급인명: 0字 중 0字 암기");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    form.box(k7급).setValue(1); // the mark given to 一 stays
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
+    data->초기화모드 = 1;
+    study.Apply급수();
+    data->초기화모드 = 0;
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 0字 암기");
+}
+
+// The one pass over the table finds for each grade asked what the plain definition gives: the
+// first row with that grade and the rows after it with the same grade. Tables of few grades in
+// random order, including empty rows, a grade asked twice and a grade no row has.
+TEST_F(StudyTest, OnePassFindsEachGradesFirstRun) {
+    const std::string alphabet[] = {"8급", "7급", "6급", ""};
+    std::mt19937 gen(14);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const int used = std::uniform_int_distribution<int>(0, 40)(gen);
+        for (int j = 1; j <= store::kRows; ++j)
+            data->한자DB[j].fields[1] =
+                j <= used ? alphabet[std::uniform_int_distribution<int>(0, 3)(gen)] : "";
+        const std::string_view grades[] = {"7급", "8급", "1급", "7급", "6급"};
+        drill::RowRun runs[std::size(grades)];
+        drill::gradeRuns(*data, grades, runs);
+        for (std::size_t k = 0; k < std::size(grades); ++k) {
+            int first = 1;
+            while (first <= store::kRows && data->한자DB[first].grade() != grades[k])
+                ++first;
+            int last = first - 1;
+            while (last < store::kRows && data->한자DB[last + 1].grade() == grades[k])
+                ++last;
+            EXPECT_EQ(runs[k].length(), last - first + 1) << grades[k];
+            if (!runs[k].empty()) {
+                EXPECT_EQ(runs[k].first, first) << grades[k];
+            }
+            EXPECT_EQ(drill::gradeRun(*data, grades[k]).length(), runs[k].length()) << grades[k];
+        }
+    }
+}
+
 TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
     rows({{"8급", "一"}, {"8급", "二"}});
     form.완료체크.setValue(1); // nothing drawn yet: no mark anywhere
@@ -198,16 +303,23 @@ TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
     EXPECT_EQ(data->현재글자, "一");
 }
 
-TEST_F(StudyTest, GradeClickClearsTheMarkJustGivenToTheCharacterOnDisplay) {
+TEST_F(StudyTest, GradeClickUnchecksTheBoxButKeepsTheMarkJustGiven) {
     rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
     random.values = {0.0};
     form.box(k8급).setValue(1);
     form.완료체크.setValue(1);
     ASSERT_EQ(data->경험치[1].mark(), 1);
     form.box(k7급).setValue(1);
-    EXPECT_EQ(data->경험치[1].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
     EXPECT_EQ(form.완료체크.value(), 0);
-    EXPECT_EQ(form.글자수.text(), " 3字( 0完)");
+    EXPECT_EQ(form.글자수.text(), " 3字( 1完)");
+    // A click on the box still marks and unmarks (7급 comes first in box order: 三 is shown).
+    ASSERT_EQ(data->현재글자, "三");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(data->경험치[3].mark(), 1);
+    form.완료체크.setValue(0);
+    EXPECT_EQ(data->경험치[3].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
 }
 
 TEST_F(StudyTest, ApplyPutsTheNotesBoxAtRest) {

@@ -1,9 +1,11 @@
 #include "fault_shim.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +14,10 @@ tarvik_fault_call armed = TARVIK_FAULT_NONE;
 int armedError = 0;
 long bytesLeft = 0;
 int failures = 0;
+
+tarvik_fault_call heldCall = TARVIK_FAULT_NONE;
+void (*whileHeld)(void*) = nullptr;
+void* heldContext = nullptr;
 
 template <typename F> F next(const char* name) {
     void* f = ::dlsym(RTLD_NEXT, name);
@@ -27,6 +33,15 @@ bool fails(tarvik_fault_call call) {
     ++failures;
     errno = armedError;
     return true;
+}
+
+// Runs the hold of `call`, if any (not again from inside it).
+void hold(tarvik_fault_call call) {
+    static bool holding = false;
+    if (heldCall != call || !whileHeld || holding) return;
+    holding = true;
+    whileHeld(heldContext);
+    holding = false;
 }
 
 } // namespace
@@ -48,14 +63,87 @@ int tarvik_fault_failures(void) {
     return failures;
 }
 
+void tarvik_fault_hold(tarvik_fault_call call, void (*during)(void*), void* context) {
+    heldCall = during ? call : TARVIK_FAULT_NONE;
+    whileHeld = during;
+    heldContext = context;
+}
+
+// The mode argument of open and openat, present when a file may be created.
+#define TARVIK_OPEN_MODE(flags, last)                                                              \
+    mode_t mode = 0;                                                                               \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                         \
+        va_list args;                                                                              \
+        va_start(args, last);                                                                      \
+        mode = va_arg(args, mode_t);                                                               \
+        va_end(args);                                                                              \
+    }
+
+int open(const char* path, int flags, ...) {
+    static auto real = next<int (*)(const char*, int, ...)>("open");
+    TARVIK_OPEN_MODE(flags, flags)
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static auto real = next<int (*)(const char*, int, ...)>("open64");
+    TARVIK_OPEN_MODE(flags, flags)
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
+    return real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    TARVIK_OPEN_MODE(flags, flags)
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
+    return real(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+    TARVIK_OPEN_MODE(flags, flags)
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
+    return real(dir, path, flags, mode);
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+    static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    if (armed == TARVIK_FAULT_READ && fd > 2) {
+        if (bytesLeft <= 0) {
+            fails(TARVIK_FAULT_READ);
+            return -1;
+        }
+        if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
+        const ssize_t n = real(fd, buf, count);
+        if (n > 0) bytesLeft -= n;
+        return n;
+    }
+    return real(fd, buf, count);
+}
+
 int mkstemp(char* tmpl) {
     static auto real = next<int (*)(char*)>("mkstemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl);
 }
 
 int mkostemp(char* tmpl, int flags) {
     static auto real = next<int (*)(char*, int)>("mkostemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl, flags);
 }
@@ -94,6 +182,7 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) {
     static auto real = next<int (*)(const char*, const char*)>("rename");
+    hold(TARVIK_FAULT_RENAME);
     if (fails(TARVIK_FAULT_RENAME)) return -1;
     return real(from, to);
 }

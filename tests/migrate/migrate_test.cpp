@@ -1,5 +1,6 @@
 #include "migrate/migrate.h"
 
+#include "store/names.h"
 #include "support/fixtures.h"
 
 #include <filesystem>
@@ -166,7 +167,7 @@ protected:
         fs::create_directories(data());
     }
     fs::path program() const { return tmp_ / "tarvik"; }
-    fs::path data() const { return program() / "Data"; }
+    fs::path data() const { return program() / store::kDataFolderName; }
     fs::path outside() const { return tmp_ / "elsewhere.txt"; }
     void page(const std::string& name, const std::string& bytes) {
         writeBytes(data() / name, bytes);
@@ -195,7 +196,7 @@ TEST_F(CopiedFolder, RenamesCodePage949NamesAndLeavesTheRestAlone) {
     EXPECT_EQ(readBytes(data() / "家"), "page 家");
     EXPECT_EQ(readBytes(data() / kU_F900), "page 豈");
     EXPECT_FALSE(fs::exists(data() / kU_8C48));
-    EXPECT_EQ(readBytes(data() / "경험치.txt"), "1\t0\t0\r\n");
+    EXPECT_EQ(readBytes(data() / store::kProgressFileName), "1\t0\t0\r\n");
     for (const std::string& gone : {kGa, kJia, kCompat, kProgressCp949})
         EXPECT_FALSE(fs::exists(fs::symlink_status(data() / gone)));
     // Left as they were: the undecodable name, both sides of the clash, the folder, the link.
@@ -241,15 +242,17 @@ TEST_F(CopiedFolder, DryRunChangesNothingAndTellsWhatARunWouldDo) {
     page(kSchool, "校 from Windows");
     page("校", "校 made here");
     page(kProgressCp949, "1\t0\t0\n"); // LF alone: reported under its future name
-    writeBytes(tmp_ / "config.txt", cp949("급수= 0 0 1 "));
+    writeBytes(tmp_ / store::kGradeSelectionFileName, cp949("급수= 0 0 1 "));
     const auto before = snapshot(tmp_.path());
 
-    const Outcome dry = run({"--dry-run", data().native(), (tmp_ / "config.txt").native()});
+    const Outcome dry =
+        run({"--dry-run", data().native(), (tmp_ / store::kGradeSelectionFileName).native()});
     EXPECT_EQ(snapshot(tmp_.path()), before);
     EXPECT_EQ(dry.code, migrate::kLeftAlone) << dry.out;
     EXPECT_TRUE(hasLine(dry.out, "would rename: \\xB0\\xA1 -> 가")) << dry.out;
-    EXPECT_TRUE(hasLine(dry.out, "would copy: " + (tmp_ / "config.txt").native() + " -> " +
-                                     (program() / "config.txt").native()))
+    EXPECT_TRUE(hasLine(dry.out, "would copy: " + (tmp_ / store::kGradeSelectionFileName).native() +
+                                     " -> " +
+                                     (program() / store::kGradeSelectionFileName).native()))
         << dry.out;
     EXPECT_EQ(countLinesStartingWith(dry.out, "left alone: \\xB0\\xE6\\xC7\\xE8\\xC4\\xA1.txt (to "
                                               "be 경험치.txt) has lines ending in LF"),
@@ -257,14 +260,14 @@ TEST_F(CopiedFolder, DryRunChangesNothingAndTellsWhatARunWouldDo) {
         << dry.out;
 
     // The run itself does what the dry run said, line for line.
-    const Outcome real = run({data().native(), (tmp_ / "config.txt").native()});
+    const Outcome real = run({data().native(), (tmp_ / store::kGradeSelectionFileName).native()});
     EXPECT_EQ(real.code, dry.code);
     EXPECT_EQ(countLinesStartingWith(real.out, "renamed: "),
               countLinesStartingWith(dry.out, "would rename: "));
     EXPECT_EQ(countLinesStartingWith(real.out, "left alone: "),
               countLinesStartingWith(dry.out, "left alone: "));
     EXPECT_TRUE(fs::exists(data() / "가"));
-    EXPECT_TRUE(fs::exists(program() / "config.txt"));
+    EXPECT_TRUE(fs::exists(program() / store::kGradeSelectionFileName));
 }
 
 TEST_F(CopiedFolder, ReportsDataFilesThatAreNotCodePage949AndNeverRewritesThem) {
@@ -288,9 +291,9 @@ TEST_F(CopiedFolder, ReportsDataFilesThatAreNotCodePage949AndNeverRewritesThem) 
         {"1\t0\t0\n0\t0\t0\n", cp949("1\t8급\t家\n"), cp949("급수= 1 0 "), migrate::kLeftAlone, 2},
     };
     for (const Case& c : cases) {
-        writeBytes(data() / "경험치.txt", c.progress);
-        writeBytes(data() / "한자DB.txt", c.characters);
-        writeBytes(program() / "config.txt", c.config);
+        writeBytes(data() / store::kProgressFileName, c.progress);
+        writeBytes(data() / store::kCharacterFileName, c.characters);
+        writeBytes(program() / store::kGradeSelectionFileName, c.config);
         const auto before = snapshot(tmp_.path());
         const Outcome o = run({data().native()});
         EXPECT_EQ(o.code, c.code) << o.out;
@@ -301,19 +304,19 @@ TEST_F(CopiedFolder, ReportsDataFilesThatAreNotCodePage949AndNeverRewritesThem) 
 }
 
 TEST_F(CopiedFolder, DataFilesThatAreLinksAreNotFollowed) {
-    fs::create_symlink(outside(), data() / "경험치.txt");
+    fs::create_symlink(outside(), data() / store::kProgressFileName);
     const Outcome o = run({data().native()});
     EXPECT_EQ(o.code, migrate::kLeftAlone);
     EXPECT_TRUE(hasLine(o.out, "left alone: 경험치.txt is a symbolic link; not checked")) << o.out;
-    EXPECT_TRUE(fs::is_symlink(data() / "경험치.txt"));
+    EXPECT_TRUE(fs::is_symlink(data() / store::kProgressFileName));
 }
 
 TEST_F(CopiedFolder, CopiesTheGradeSelectionOnlyWhereNoneIsThere) {
     const std::string windows = cp949("급수= 0 0 0 0 0 0 0 0 1 1 1 ");
     const std::string mine = cp949("급수= 1 1 1 1 1 1 1 1 1 1 1 ");
-    const fs::path given = tmp_ / "from-windows" / "config.txt";
+    const fs::path given = tmp_ / "from-windows" / store::kGradeSelectionFileName;
     writeBytes(given, windows);
-    const fs::path target = program() / "config.txt";
+    const fs::path target = program() / store::kGradeSelectionFileName;
 
     // None there: copied.
     Outcome o = run({data().native(), given.native()});
@@ -359,12 +362,12 @@ TEST_F(CopiedFolder, CopiesTheGradeSelectionOnlyWhereNoneIsThere) {
 }
 
 TEST_F(CopiedFolder, TrailingSlashStillMeansTheParentIsTheProgramFolder) {
-    const fs::path given = tmp_ / "config.txt";
+    const fs::path given = tmp_ / store::kGradeSelectionFileName;
     writeBytes(given, cp949("급수= 1 "));
     const Outcome o = run({data().native() + "/", given.native()});
     EXPECT_EQ(o.code, migrate::kAllWell) << o.out;
-    EXPECT_EQ(readBytes(program() / "config.txt"), cp949("급수= 1 "));
-    EXPECT_FALSE(fs::exists(data() / "config.txt"));
+    EXPECT_EQ(readBytes(program() / store::kGradeSelectionFileName), cp949("급수= 1 "));
+    EXPECT_FALSE(fs::exists(data() / store::kGradeSelectionFileName));
 }
 
 TEST_F(CopiedFolder, RefusesBadArgumentsBeforeChangingAnything) {
@@ -373,7 +376,7 @@ TEST_F(CopiedFolder, RefusesBadArgumentsBeforeChangingAnything) {
     const std::vector<std::vector<std::string>> refused = {
         {},
         {"--frobnicate", data().native()},
-        {data().native(), (tmp_ / "config.txt").native(), "third"},
+        {data().native(), (tmp_ / store::kGradeSelectionFileName).native(), "third"},
         {(tmp_ / "missing" / "Data").native()},
         {outside().native()},                                  // a file, not a folder
         {""},                                                  //

@@ -1,10 +1,13 @@
 #include "notes/editor.h"
 
+#include "drill/study.h"
 #include "notes/pages.h"
 #include "support/fixtures.h"
 
 #include <QTextCursor>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -15,11 +18,12 @@ protected:
     TempFolder tmp;
     store::AppPaths paths{tmp.path()};
     std::unique_ptr<store::전역변수> data = std::make_unique<store::전역변수>();
-    drill::메인 form;
+    platform::QtRichTextBox notesBox;
+    drill::메인 form{notesBox};
     ScriptedRandom random;
     ScriptedDialogs dialogs;
     drill::Study study{*data, form, random, dialogs};
-    notes::Editor editor{*data, form, study, paths, dialogs};
+    notes::Editor editor{*data, form, notesBox, paths, dialogs};
     int focusRequests = 0;
 
     void SetUp() override {
@@ -31,10 +35,10 @@ protected:
         random.values = {0.0};
         form.box(11).setValue(1); // draws 家
     }
-    platform::RichTextBox& box() { return form.메뉴얼박스; }
+    platform::QtRichTextBox& box() { return notesBox; }
     // Writes a page for `glyph` through the program's own save.
     void savePage(const std::string& glyph, const std::string& text) {
-        platform::RichTextBox page;
+        platform::QtRichTextBox page;
         page.setPlainText(text);
         ASSERT_TRUE(notes::Save메뉴얼(paths, page, glyph).ok);
     }
@@ -69,7 +73,7 @@ TEST_F(EditorTest, EditOpensThePageForEditingAndSaveWritesIt) {
     EXPECT_TRUE(box().readOnly());
     EXPECT_EQ(box().background(), (platform::Rgb{239, 239, 239}));
     EXPECT_FALSE(form.취소버튼.visible());
-    platform::RichTextBox reread;
+    platform::QtRichTextBox reread;
     notes::Open메뉴얼(paths, reread, "家");
     EXPECT_EQ(reread.plainText(), "new notes 가");
 }
@@ -104,6 +108,78 @@ TEST_F(EditorTest, FailedSaveKeepsTheEditAndTellsTheLearner) {
     EXPECT_EQ(form.편집.caption(), "저장");
     EXPECT_FALSE(box().readOnly());
     EXPECT_TRUE(form.취소버튼.visible());
+}
+
+TEST_F(EditorTest, AReadOnlyPageIsNotSavedOverAndTheEditStays) {
+    savePage("家", "protected");
+    ::chmod(paths.notesPage("家")->c_str(), 0444);
+    form.편집.press();
+    box().setPlainText("new notes");
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("읽기 전용 파일"), std::string::npos) << dialogs.errors[0];
+    EXPECT_EQ(readBytes(*paths.notesPage("家")).find("new notes"), std::string::npos);
+    EXPECT_TRUE(editor.holdsUnsavedEdit());
+    EXPECT_EQ(box().plainText(), "new notes");
+    // Once the learner lets the page be written, the same edit saves.
+    ::chmod(paths.notesPage("家")->c_str(), 0644);
+    EXPECT_TRUE(editor.saveAgain().ok);
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_NE(readBytes(*paths.notesPage("家")).find("new notes"), std::string::npos);
+}
+
+TEST_F(EditorTest, AnUnsavedEditEndsWithASaveACancelOrANewDraw) {
+    const auto failOnce = [&] {
+        form.편집.press();
+        box().setPlainText("edit");
+        std::filesystem::remove_all(paths.dataFolder());
+        form.편집.press();
+        std::filesystem::create_directories(paths.dataFolder());
+        ASSERT_TRUE(editor.holdsUnsavedEdit());
+    };
+    failOnce();
+    form.취소버튼.press();
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    failOnce();
+    form.box(11).setValue(0); // the notes controls go back to rest: the edit is gone
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    form.box(11).setValue(1);
+    failOnce();
+    form.편집.press(); // a later save that works
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+}
+
+TEST_F(EditorTest, AnEditThatCannotBeSavedCanBeKeptBesideItsPage) {
+    savePage("家", "old");
+    form.편집.press();
+    box().setPlainText("kept beside");
+    std::string where;
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(editor.keepBesideThePage(now, where).ok);
+    EXPECT_EQ(where, store::sessionCopyName(paths.dataFolder() / "家.rtf", now).string());
+    ASSERT_TRUE(editor.keepBesideThePage(now, where).ok); // the same second: a name of its own
+    EXPECT_EQ(where, store::sessionCopyName(paths.dataFolder() / "家.rtf", now, 2).string());
+    EXPECT_NE(readBytes(where).find("kept beside"), std::string::npos);
+    EXPECT_EQ(readBytes(*paths.notesPage("家")).find("kept beside"), std::string::npos);
+    EXPECT_FALSE(store::hasNotesPage(paths, std::filesystem::path(where).filename().string()));
+}
+
+TEST_F(EditorTest, APageThatCannotBeReadIsNeitherShownNorEdited) {
+    // Larger than a page may be: it is there, but not read whole.
+    const std::filesystem::path page = *paths.notesPage("家");
+    writeBytes(page, "{\\rtf1 big}");
+    std::filesystem::resize_file(page, notes::kMaxPageBytes + 1);
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find(page.string()), std::string::npos) << dialogs.errors[0];
+    EXPECT_NE(dialogs.errors[0].find("너무 큽니다"), std::string::npos) << dialogs.errors[0];
+    EXPECT_EQ(form.편집.caption(), "편집"); // not editing: nothing can be saved over it
+    EXPECT_TRUE(box().readOnly());
+    form.상세버튼.onClick();
+    EXPECT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(box().plainText(), "");
+    EXPECT_EQ(std::filesystem::file_size(page), notes::kMaxPageBytes + 1);
 }
 
 TEST_F(EditorTest, CharacterThatIsNoFileNameIsNeverWritten) {
@@ -185,7 +261,7 @@ TEST_F(EditorTest, MixedSelectionKeepsThePickersPreviousValueAndCancelChangesNot
     box().setSelectionFont("굴림");
     selectAll();
     box().setSelectionSize(10);
-    editor.cd1().fontName = "궁서";
+    editor.cd1().font.name = "궁서";
     dialogs.fontAnswers = {std::nullopt};
     form.폰트설정.press();
     ASSERT_EQ(dialogs.fontInitials.size(), 1u);
@@ -215,7 +291,7 @@ TEST_F(EditorTest, AfterAllBoxesAreUncheckedEditStillServesTheLastCharacter) {
     EXPECT_EQ(form.편집.caption(), "저장");
     box().setPlainText("still 家");
     form.편집.press();
-    platform::RichTextBox reread;
+    platform::QtRichTextBox reread;
     notes::Open메뉴얼(paths, reread, "家");
     EXPECT_EQ(reread.plainText(), "still 家");
 }

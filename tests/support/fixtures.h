@@ -10,9 +10,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -34,7 +36,7 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
@@ -119,6 +121,19 @@ public:
     }
     void showError(const std::string& title, const std::string& text) override {
         errors.push_back(title + ": " + text);
+    }
+    // Answers in turn; Discard once the script runs out.
+    std::deque<platform::RetryAnswer> retryAnswers;
+    std::vector<std::string> retryQuestions;
+    std::function<void(std::size_t)> onRetryAsked; // with the number of the question
+    platform::RetryAnswer askRetryOrDiscard(const std::string& text,
+                                            const std::string& title) override {
+        retryQuestions.push_back(title + ": " + text);
+        if (onRetryAsked) onRetryAsked(retryQuestions.size());
+        if (retryAnswers.empty()) return platform::RetryAnswer::Discard;
+        const platform::RetryAnswer a = retryAnswers.front();
+        retryAnswers.pop_front();
+        return a;
     }
 };
 

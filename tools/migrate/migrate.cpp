@@ -21,9 +21,9 @@
 namespace migrate {
 namespace {
 
-constexpr std::string_view kProgressFile = "경험치.txt";
-constexpr std::string_view kCharacterFile = "한자DB.txt";
-constexpr std::string_view kGradeSelectionFile = "config.txt";
+using store::kCharacterFileName;
+using store::kGradeSelectionFileName;
+using store::kProgressFileName;
 
 // Text files larger than this are checked on their first part only.
 constexpr std::size_t kCheckLimit = 64u << 20;
@@ -339,14 +339,14 @@ void Migration::checkDataFile(int dataFd, std::string_view name) {
 void Migration::placeGradeSelection(int programFd, const std::string& bytes) {
     const std::string source = show(*options_.configFile);
     const std::filesystem::path target =
-        programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFile);
+        programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFileName);
     const std::string shownTarget = show(target);
     if (bytes.size() > kGradeSelectionLimit) {
         leftAlone(source + " is too large to be a grade selection; not copied");
         return;
     }
     struct stat existing {};
-    const std::string name(kGradeSelectionFile);
+    const std::string name(kGradeSelectionFileName);
     if (::fstatat(programFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         struct stat src {};
         if (::stat(options_.configFile->c_str(), &src) == 0 && src.st_dev == existing.st_dev &&
@@ -385,16 +385,16 @@ void Migration::placeGradeSelection(int programFd, const std::string& bytes) {
 
 int Migration::run(int dataFd, int programFd, const std::optional<std::string>& gradeSelection) {
     renamePages(dataFd);
-    checkDataFile(dataFd, kProgressFile);
-    checkDataFile(dataFd, kCharacterFile);
+    checkDataFile(dataFd, kProgressFileName);
+    checkDataFile(dataFd, kCharacterFileName);
     if (gradeSelection) {
         checkText(show(*options_.configFile), *gradeSelection);
         placeGradeSelection(programFd, *gradeSelection);
     } else {
         int error = 0;
-        const std::string name(kGradeSelectionFile);
+        const std::string name(kGradeSelectionFileName);
         const std::string shown =
-            show(programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFile));
+            show(programFolderOf(options_.dataFolder) / std::string(kGradeSelectionFileName));
         if (const auto bytes = readInside(programFd, name, kCheckLimit, error))
             checkText(shown, *bytes);
         else if (error != ENOENT)

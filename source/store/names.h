@@ -1,0 +1,24 @@
+// What the program knows about itself: the grade boxes and the names of its files.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace store {
+
+// The grade boxes 급수(1) to 급수(11), in box order, which is also the order of the study list.
+// A box's caption is the grade key that field 2 of the character file must equal.
+inline constexpr std::array<std::string_view, 11> kGradeCaptions = {
+    "1급", "2급인명", "2급", "3급", "준3급", "4급", "준4급", "5급", "6급", "7급", "8급"};
+inline constexpr int kGradeBoxCount = static_cast<int>(kGradeCaptions.size());
+
+// The files of a program folder: the grade selection beside the executable, everything else in
+// the Data folder.
+inline constexpr std::string_view kDataFolderName = "Data";
+inline constexpr std::string_view kCharacterFileName = "한자DB.txt";
+inline constexpr std::string_view kProgressFileName = "경험치.txt";
+inline constexpr std::string_view kGradeSelectionFileName = "config.txt";
+// The licence of the usage examples, shipped beside the character file.
+inline constexpr std::string_view kLicenceFileName = "LICENSE-libhangul.txt";
+
+} // namespace store
