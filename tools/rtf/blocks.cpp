@@ -57,13 +57,12 @@ const char* verticalName(const CharValues& c) {
     return "normal";
 }
 
-void appendRgb(std::string& out, const std::optional<platform::Rgb>& c) {
+void appendColor(std::string& out, const std::optional<platform::Rgb>& c) {
     if (!c) {
         out += "null";
         return;
     }
-    out += "[" + std::to_string(c->r) + ", " + std::to_string(c->g) + ", " + std::to_string(c->b) +
-           "]";
+    appendRgb(out, c->r, c->g, c->b);
 }
 
 void appendText(std::string& out, const std::string& text, const CharValues& c) {
@@ -85,9 +84,9 @@ void appendText(std::string& out, const std::string& text, const CharValues& c) 
     flag("underline", c.underline);
     flag("strike", c.strike);
     out += ", \"color\": ";
-    appendRgb(out, c.color);
+    appendColor(out, c.color);
     out += ", \"background\": ";
-    appendRgb(out, c.background);
+    appendColor(out, c.background);
     out += ", \"vertical\": \"";
     out += verticalName(c);
     out += "\"}";
@@ -97,8 +96,11 @@ void appendPicture(std::string& out, const Picture& p) {
     const QSize twips = shownTwips(p);
     out += "{\"picture\": {\"format\": \"";
     out += formatName(p.kind);
-    out += "\", \"width_twips\": " + std::to_string(twips.width()) +
-           ", \"height_twips\": " + std::to_string(twips.height()) + ", \"sha256\": \"";
+    out += "\", \"width_twips\": ";
+    appendInt(out, twips.width());
+    out += ", \"height_twips\": ";
+    appendInt(out, twips.height());
+    out += ", \"sha256\": \"";
     out += QCryptographicHash::hash(p.data, QCryptographicHash::Sha256).toHex().toStdString();
     out += "\"}}";
 }
@@ -150,9 +152,12 @@ std::string itemsOf(const QTextBlock& block) {
     }
     endRun();
     std::string out = "[";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i ? ", " : "") + items[i];
-    return out + "]";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += items[i];
+    }
+    out += ']';
+    return out;
 }
 
 } // namespace
@@ -166,19 +171,30 @@ std::string blocksJson(const QTextDocument& doc) {
         const ParagraphValues p = paragraphValuesOf(b);
         out += "{\"align\": \"";
         out += alignName(p.align);
-        out += "\", \"indent_left\": " + std::to_string(p.left) +
-               ", \"indent_right\": " + std::to_string(p.right) +
-               ", \"indent_first\": " + std::to_string(p.first) +
-               ", \"space_before\": " + std::to_string(p.before) +
-               ", \"space_after\": " + std::to_string(p.after) + ", \"list\": ";
+        out += '"';
+        for (const auto& [name, twips] : {std::pair{"indent_left", p.left},
+                                          {"indent_right", p.right},
+                                          {"indent_first", p.first},
+                                          {"space_before", p.before},
+                                          {"space_after", p.after}}) {
+            out += ", \"";
+            out += name;
+            out += "\": ";
+            appendInt(out, twips);
+        }
+        out += ", \"list\": ";
         if (const auto l = listValuesOf(b)) {
             out += "{\"style\": \"";
             out += styleName(l->style);
-            out += "\", \"level\": " + std::to_string(l->level) + "}";
+            out += "\", \"level\": ";
+            appendInt(out, l->level);
+            out += '}';
         } else {
             out += "null";
         }
-        out += ", \"items\": " + itemsOf(b) + "}";
+        out += ", \"items\": ";
+        out += itemsOf(b);
+        out += '}';
     }
     out += first ? "]\n" : "\n]\n";
     return out;

@@ -45,4 +45,20 @@ inline void appendJsonString(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
+// Numbers and colours, appended piece by piece (GCC 12 at -O3 takes a chain of string
+// concatenations for overlapping copies).
+inline void appendInt(std::string& out, long long value) {
+    out += std::to_string(value);
+}
+
+inline void appendRgb(std::string& out, int r, int g, int b) {
+    out += '[';
+    appendInt(out, r);
+    out += ", ";
+    appendInt(out, g);
+    out += ", ";
+    appendInt(out, b);
+    out += ']';
+}
+
 } // namespace rtf_tool

@@ -125,8 +125,7 @@ std::string json(const QTextDocument& doc) {
         out += ", \"color\": ";
         if (r.format.color) {
             const QColor& c = *r.format.color;
-            out += "[" + std::to_string(c.red()) + ", " + std::to_string(c.green()) + ", " +
-                   std::to_string(c.blue()) + "]";
+            rtf_tool::appendRgb(out, c.red(), c.green(), c.blue());
         } else {
             out += "null";
         }
