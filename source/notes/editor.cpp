@@ -55,9 +55,11 @@ void Editor::on편집() {
         saveFailed_ = !saved.ok;
         lastSaveError_ = saved.error;
         if (!saved.ok) {
-            // Nothing typed is lost: the edit stays in the box, still editable.
+            // Nothing typed is lost: the edit stays in the box, still editable, its text and
+            // formats as they were (only entering editing makes new text black).
             dialogs_.showError("저장 실패", "노트를 저장하지 못했습니다.\n" + saved.error);
-            showEditing();
+            drill::showNotes(form_, drill::kEditing);
+            box_.setFocus();
         }
     }
 }

@@ -22,13 +22,21 @@ bool readPage(std::string_view bytes, QTextDocument& doc) {
 
 platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
                                 std::string_view 메뉴얼이름) {
-    box.clear();
-    if (!store::hasNotesPage(paths, 메뉴얼이름)) return {};
+    if (!store::hasNotesPage(paths, 메뉴얼이름)) {
+        box.clear();
+        return {};
+    }
     const platform::FileContent page =
         platform::readWholeFile(*paths.notesPage(메뉴얼이름), kMaxPageBytes);
-    if (!page.status.whole()) return page.status;
-    if (!readRtf(page.bytes, box.document())) box.setPlainText(platform::decodeCp949(page.bytes));
-    box.contentReplaced();
+    if (!page.status.whole()) {
+        box.clear();
+        return page.status;
+    }
+    // The page is read into a document of its own, which nothing lays out while it is filled,
+    // and handed to the box (and so to the window) once.
+    std::unique_ptr<QTextDocument> doc = box.newDocument();
+    readPage(page.bytes, *doc);
+    box.adoptDocument(std::move(doc));
     return page.status;
 }
 

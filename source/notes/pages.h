@@ -22,8 +22,10 @@ QFont pageFont();
 bool readPage(std::string_view bytes, QTextDocument& doc);
 
 // Shows the page of character 메뉴얼이름 in the box, or leaves the box empty when there is none
-// or it cannot be read whole. A file that is not RTF shows as plain text. Tells which: Absent
-// (no page), Whole (shown), or Failed with the reason (the box stays empty).
+// or it cannot be read whole. The page is read into a document of its own and handed to the
+// box once, so the box (and the window) lays it out once. A file that is not RTF shows as plain
+// text. Tells which: Absent (no page), Whole (shown), or Failed with the reason (the box stays
+// empty).
 platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
                                 std::string_view 메뉴얼이름);
 

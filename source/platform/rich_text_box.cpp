@@ -9,8 +9,26 @@
 
 namespace platform {
 
-QtRichTextBox::QtRichTextBox() : cursor_(&document_) {
-    document_.setUndoRedoEnabled(false);
+QtRichTextBox::QtRichTextBox()
+    : document_(std::make_unique<QTextDocument>()), cursor_(document_.get()) {
+    document_->setUndoRedoEnabled(false);
+}
+
+std::unique_ptr<QTextDocument> QtRichTextBox::newDocument() const {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(document_->defaultFont());
+    doc->setIndentWidth(document_->indentWidth());
+    return doc;
+}
+
+void QtRichTextBox::adoptDocument(std::unique_ptr<QTextDocument> doc) {
+    if (!doc) return;
+    const std::unique_ptr<QTextDocument> old = std::move(document_);
+    document_ = std::move(doc);
+    cursor_ = QTextCursor(document_.get());
+    if (onDocumentReplaced) onDocumentReplaced();
+    redraw();
 }
 
 void QtRichTextBox::setPlainText(const std::string& text) {
@@ -18,20 +36,20 @@ void QtRichTextBox::setPlainText(const std::string& text) {
     // Lines may end in CR LF, as the program's own texts do; each ends one paragraph.
     QString plain = q(text);
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    document_.setPlainText(plain);
-    cursor_ = QTextCursor(&document_);
+    document_->setPlainText(plain);
+    cursor_ = QTextCursor(document_.get());
     redraw();
 }
 
 std::string QtRichTextBox::plainText() const {
-    return document_.toPlainText().toStdString();
+    return document_->toPlainText().toStdString();
 }
 
 void QtRichTextBox::setWholeFontSize(double points) {
-    QFont f = document_.defaultFont();
+    QFont f = document_->defaultFont();
     f.setPointSizeF(points);
-    document_.setDefaultFont(f);
-    QTextCursor all(&document_);
+    document_->setDefaultFont(f);
+    QTextCursor all(document_.get());
     all.select(QTextCursor::Document);
     QTextCharFormat size;
     size.setFontPointSize(points);
@@ -74,19 +92,14 @@ template <typename T> void agree(std::optional<T>& slot, bool first, const T& va
 
 } // namespace
 
-void QtRichTextBox::contentReplaced() {
-    cursor_ = QTextCursor(&document_);
-    redraw();
-}
-
 SelectionFormat QtRichTextBox::selectionFormat() const {
-    const QFont fallback = document_.defaultFont();
+    const QFont fallback = document_->defaultFont();
     std::vector<Formats> seen;
     if (!cursor_.hasSelection()) {
         seen.push_back(formatsOf(cursor_.charFormat(), fallback));
     } else {
         const int start = cursor_.selectionStart(), end = cursor_.selectionEnd();
-        for (QTextBlock b = document_.findBlock(start); b.isValid() && b.position() < end;
+        for (QTextBlock b = document_->findBlock(start); b.isValid() && b.position() < end;
              b = b.next()) {
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
@@ -112,7 +125,10 @@ SelectionFormat QtRichTextBox::selectionFormat() const {
 }
 
 void QtRichTextBox::mergeIntoSelection(const QTextCharFormat& format) {
-    cursor_.mergeCharFormat(format);
+    if (onMergeFormat)
+        onMergeFormat(format);
+    else
+        cursor_.mergeCharFormat(format);
     redraw();
 }
 

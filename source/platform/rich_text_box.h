@@ -4,8 +4,11 @@
 
 #include "platform/elements.h"
 
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -15,8 +18,16 @@ public:
     QtRichTextBox();
 
     // The content. The window shows this very document, so changes to it appear at once.
-    QTextDocument& document() { return document_; }
-    const QTextDocument& document() const { return document_; }
+    QTextDocument& document() { return *document_; }
+    const QTextDocument& document() const { return *document_; }
+
+    // A document for content built elsewhere: empty, in the box's default font, without undo.
+    // No layout follows it while it is filled (a document the box shows is laid out again
+    // after every change); adoptDocument then hands it to the box at once.
+    std::unique_ptr<QTextDocument> newDocument() const;
+    // Replaces the content by a document that newDocument made and the caller filled. The
+    // insertion point goes to the start.
+    void adoptDocument(std::unique_ptr<QTextDocument> doc);
 
     void setPlainText(const std::string& text) override;
     std::string plainText() const override;
@@ -26,8 +37,14 @@ public:
     QTextCursor& cursor() { return cursor_; }
     const QTextCursor& cursor() const { return cursor_; }
     void setCursor(const QTextCursor& c) { cursor_ = c; }
-    // Call after the document was filled anew: the insertion point goes to the start.
-    void contentReplaced();
+
+    // For the window: called when the box holds another document (adoptDocument), before
+    // the one it held is deleted.
+    std::function<void()> onDocumentReplaced;
+    // For the window: merges a format into its widget's selection, or with no selection into
+    // the format of the text typed next there (the widget's own insertion point is what
+    // typing uses). Without it the box merges into its own cursor.
+    std::function<void(const QTextCharFormat&)> onMergeFormat;
 
     SelectionFormat selectionFormat() const override;
     void setSelectionFont(const std::string& family) override;
@@ -41,7 +58,7 @@ public:
 private:
     void mergeIntoSelection(const QTextCharFormat& format);
 
-    QTextDocument document_;
+    std::unique_ptr<QTextDocument> document_;
     QTextCursor cursor_;
 };
 

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "notes/pages.h"
 #include "platform/color.h"
 #include "platform/qt_convert.h"
 #include "window/fonts.h"
@@ -13,10 +14,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTextImageFormat>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -45,6 +48,36 @@ void setTextColor(QWidget* w, Rgb c) {
     p.setColor(QPalette::Text, toQColor(c));
     w->setPalette(p);
 }
+
+// The notes box: a rich-text editor that also takes pictures pasted or dropped into it, as
+// the document's images (a save writes them as PNG).
+class NotesEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source->hasImage() || source->hasHtml()) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (image.isNull()) return;
+        const QUrl name(QStringLiteral("pasted:%1").arg(++pasted_));
+        document()->addResource(QTextDocument::ImageResource, name, image);
+        QTextImageFormat f;
+        f.setName(name.toString());
+        f.setWidth(image.width());
+        f.setHeight(image.height());
+        textCursor().insertImage(f);
+    }
+
+private:
+    int pasted_ = 0;
+};
 
 // A check box whose clicks go to its element; the element decides the new state.
 class ElementCheckBox : public QCheckBox {
@@ -190,15 +223,13 @@ public:
     }
 
     QTextEdit* richText(QWidget* parent, const Entry& s, platform::QtRichTextBox& e) {
-        auto* w = make<QTextEdit>(parent, s);
+        auto* w = make<NotesEdit>(parent, s);
         // A plain box frame keeps all four edges at fractional scale factors (a styled panel
         // loses its right and bottom edge at 1.25).
         w->setFrameShape(QFrame::Box);
         w->setAccessibleName(QStringLiteral("노트"));
         // The box's text takes the form's font, 돋움 9 points, until a page says otherwise.
-        QFont base(QStringLiteral("돋움"));
-        base.setPointSizeF(9);
-        e.document().setDefaultFont(base);
+        e.document().setDefaultFont(notes::pageFont());
         w->setDocument(&e.document());
         w->setAcceptRichText(true);
         e.onRedraw = [&e, w] {
@@ -214,6 +245,17 @@ public:
             w->setVisible(e.visible());
             if (w->textCursor() != e.cursor() && e.cursor().document() == w->document())
                 w->setTextCursor(e.cursor());
+        };
+        // A page opened into a document of its own: shown (and laid out) once it is whole.
+        e.onDocumentReplaced = [&e, w] {
+            w->setDocument(&e.document());
+            w->setTextCursor(e.cursor());
+        };
+        // Formats go through the widget's own insertion point, which typing uses: a format
+        // chosen with no selection is the format of the text typed next.
+        e.onMergeFormat = [&e, w](const QTextCharFormat& f) {
+            w->mergeCurrentCharFormat(f);
+            e.setCursor(w->textCursor());
         };
         e.onFocusRequest = [w] { w->setFocus(Qt::OtherFocusReason); };
         e.onRedraw();

@@ -110,6 +110,46 @@ TEST_F(EditorTest, FailedSaveKeepsTheEditAndTellsTheLearner) {
     EXPECT_TRUE(form.취소버튼.visible());
 }
 
+// Entering editing blackens only the text typed next; a save that fails changes no format.
+TEST_F(EditorTest, AFailedSaveLeavesTheFormatsAlone) {
+    writeBytes(*paths.notesPage("家"),
+               R"({\rtf1{\colortbl;\red255\green0\blue0;}{\cf1 red} and {\cf1 more red}})");
+    form.편집.press();
+    // The learner selects "red" (not all of the page) and the save fails.
+    QTextCursor word(&box().document());
+    word.setPosition(0);
+    word.setPosition(3, QTextCursor::KeepAnchor);
+    box().setCursor(word);
+    std::filesystem::remove_all(paths.dataFolder());
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(form.편집.caption(), "저장");
+    EXPECT_EQ(box().selectionFormat().color, (platform::Rgb{255, 0, 0}));
+    for (int at : {1, 3, 9, 16}) {
+        QTextCursor c(&box().document());
+        c.setPosition(at);
+        EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0)) << at;
+    }
+}
+
+// The page is read into a document of its own and handed to the box once.
+TEST_F(EditorTest, APageOpensIntoADocumentOfItsOwn) {
+    savePage("家", "page");
+    int replaced = 0;
+    box().onDocumentReplaced = [&] {
+        ++replaced;
+        EXPECT_EQ(box().plainText(), "page"); // whole when the window is told
+    };
+    box().document().setDefaultFont(QFont("바탕", 11));
+    const QTextDocument* before = &box().document();
+    form.편집.press();
+    EXPECT_EQ(replaced, 1);
+    EXPECT_NE(&box().document(), before);
+    EXPECT_EQ(box().cursor().document(), &box().document());
+    EXPECT_EQ(box().cursor().position(), 0);
+    EXPECT_EQ(box().document().defaultFont().family().toStdString(), "바탕"); // the box's font
+}
+
 TEST_F(EditorTest, AReadOnlyPageIsNotSavedOverAndTheEditStays) {
     savePage("家", "protected");
     ::chmod(paths.notesPage("家")->c_str(), 0444);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -441,6 +442,100 @@ TEST_F(WindowTest, ClosingTheWindowAsksAboutAFailedNotesEditFirst) {
     EXPECT_TRUE(win->close());
     EXPECT_EQ(dialogs.retryQuestions.size(), 1u);
     EXPECT_TRUE(driver->unloaded());
+}
+
+// ---- Formatting at the insertion point: what the learner types next, with no selection.
+
+class NotesTypingTest : public WindowTest {
+protected:
+    // A page that starts with a red word: text typed before or after it takes red unless a
+    // format chosen for the insertion point says otherwise.
+    void SetUp() override {
+        writeBytes(paths.characterFile(), characterFile({{"8급", "一"}}));
+        writeBytes(paths.gradeSelectionFile(), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+        writeBytes(paths.dataFolder() / "一",
+                   R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;})"
+                   R"(\f0{\cf1 red}plain})");
+        start();
+        win->show();
+        ASSERT_TRUE(exposed(*win));
+    }
+    QTextEdit* edit() { return static_cast<QTextEdit*>(w("메뉴얼박스")); }
+    // Types one character into the box as a key press does.
+    void type(char c) {
+        const QString text(QChar::fromLatin1(c));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, text);
+        QApplication::sendEvent(edit(), &press);
+    }
+    // The caret at `position`, as a click puts it there.
+    void caretAt(int position) {
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(position);
+        edit()->setTextCursor(c);
+    }
+    // The format of the character at `position` of the box's document.
+    QTextCharFormat formatAt(int position) {
+        QTextCursor c(edit()->document());
+        c.setPosition(position + 1);
+        return c.charFormat();
+    }
+    static QColor colorOf(const QTextCharFormat& f) {
+        return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
+    }
+};
+
+TEST_F(NotesTypingTest, EnteringEditingMakesNewTextBlackInARedPage) {
+    writeBytes(paths.dataFolder() / "一",
+               R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\f0\cf1 red})");
+    driver->form().편집.press();
+    ASSERT_EQ(edit()->toPlainText().toStdString(), "red");
+    ASSERT_EQ(edit()->textCursor().position(), 0);
+    type('x');
+    EXPECT_EQ(edit()->toPlainText().toStdString(), "xred");
+    EXPECT_EQ(colorOf(formatAt(0)), QColor(Qt::black));
+    EXPECT_EQ(colorOf(formatAt(1)), QColor(Qt::red)); // the page's own text keeps its colour
+}
+
+TEST_F(NotesTypingTest, AColourChosenAfterARedWordColoursTheTextTypedNext) {
+    driver->form().편집.press();
+    caretAt(3); // right after "red"
+    dialogs.colorAnswers = {platform::Rgb{0, 0, 255}};
+    driver->form().폰트색.press();
+    type('y');
+    EXPECT_EQ(edit()->toPlainText().toStdString(), "redyplain");
+    EXPECT_EQ(colorOf(formatAt(3)), QColor(Qt::blue));
+    EXPECT_EQ(colorOf(formatAt(2)), QColor(Qt::red));
+    EXPECT_EQ(colorOf(formatAt(4)), QColor(Qt::black)); // and the text after is as it was
+}
+
+TEST_F(NotesTypingTest, AFontChosenWithNoSelectionIsTheFontOfTheTextTypedNext) {
+    driver->form().편집.press();
+    caretAt(5);
+    dialogs.fontAnswers = {platform::FontChoice{"굴림", 20, true, false, false, true, {0, 128, 0}}};
+    driver->form().폰트설정.press();
+    type('z');
+    const QTextCharFormat typed = formatAt(5);
+    EXPECT_EQ(typed.fontFamilies().toStringList().value(0).toStdString(), "굴림");
+    EXPECT_EQ(typed.fontPointSize(), 20);
+    EXPECT_EQ(typed.fontWeight(), QFont::Bold);
+    EXPECT_TRUE(typed.fontUnderline());
+    EXPECT_EQ(colorOf(typed), QColor(0, 128, 0));
+    // The picker opened on the format of the insertion point, as the box reports it.
+    ASSERT_EQ(dialogs.fontInitials.size(), 1u);
+    EXPECT_EQ(dialogs.fontInitials[0].name, "Arial");
+    EXPECT_EQ(driver->notesBox().selectionFormat().font, "굴림");
+}
+
+// A page opened while the box shows another is read into a document of its own and shown
+// whole; the box's widget shows that document.
+TEST_F(NotesTypingTest, APageOpensIntoADocumentOfItsOwnThatTheWidgetShows) {
+    const QTextDocument* before = &driver->notesBox().document();
+    driver->form().상세버튼.press();
+    const QTextDocument* after = &driver->notesBox().document();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(edit()->document(), after);
+    EXPECT_EQ(edit()->toPlainText().toStdString(), "redplain");
+    EXPECT_EQ(after->defaultFont().family().toStdString(), "돋움");
 }
 
 } // namespace
