@@ -1,10 +1,16 @@
-// Opening a notes page in the notes box: from the page's bytes to the box shown and laid out as
-// far as its first paint needs, against the floor of the same text shown by
-// QTextEdit::setPlainText in the same box. Four pages: a 64 KiB single paragraph, 1 MiB in
-// 10,000 paragraphs, 10 MiB in 100,000, and a page holding a 500 KiB picture.
+// Opening a notes page in the program's notes box, as the details and edit buttons open it:
+// from the page file to the box shown and laid out as far as its first paint needs, against
+// the floor of the same text shown by QTextEdit::setPlainText in the same box. Four pages: a 64 KiB
+// single paragraph, 1 MiB in 10,000 paragraphs, 10 MiB in 100,000, and a page holding a 500 KiB
+// picture.
+#include "fixtures.h"
 #include "notes/pages.h"
+#include "platform/random.h"
 #include "sample_data.h"
+#include "store/paths.h"
+#include "window/driver.h"
 #include "window/fonts.h"
+#include "window/main_window.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -61,72 +67,86 @@ const std::string& pageBytes(Page page) {
     return pages.emplace(page, std::move(bytes)).first->second;
 }
 
-// The notes box as the window makes it: 387 by 376 pixels, framed, its text in 돋움 9 points.
-class Box {
+// The program's window, shown, with the notes box as the window makes it (387 by 376 pixels,
+// its text in 돋움 9 points) and the four pages in its Data folder.
+class Program {
 public:
-    Box() {
-        window::installFontSubstitutions();
-        edit_.setFrameShape(QFrame::Box);
-        edit_.resize(387, 376);
-        clear();
-        edit_.show();
+    Program() : driver_(store::AppPaths(folder_.path()), random_, dialogs_), window_(driver_) {
+        prepareProgramFolder(folder_.path());
+        for (Page p :
+             {Page::SingleParagraph64K, Page::Paragraphs1M, Page::Paragraphs10M, Page::Picture500K})
+            writeBytes(folder_.path() / "Data" / nameOf(p), pageBytes(p));
+        driver_.Load();
+        window_.show();
         QElapsedTimer waited;
         waited.start();
-        while (!(edit_.windowHandle() && edit_.windowHandle()->isExposed()) &&
+        while (!(window_.windowHandle() && window_.windowHandle()->isExposed()) &&
                waited.elapsed() < 5000)
             QCoreApplication::processEvents();
+        box_ = static_cast<QTextEdit*>(window_.widgetNamed(QStringLiteral("메뉴얼박스")));
+    }
+
+    // The notes page file of each page: named by a character, as the program names pages.
+    static std::string nameOf(Page p) {
+        switch (p) {
+        case Page::SingleParagraph64K:
+            return "家";
+        case Page::Paragraphs1M:
+            return "校";
+        case Page::Paragraphs10M:
+            return "九";
+        case Page::Picture500K:
+            return "學";
+        }
+        return "家";
     }
 
     // Empties the box, and lets the toolkit finish what it had pending.
     void clear() {
-        auto empty = std::make_unique<QTextDocument>();
-        empty->setDefaultFont(notes::pageFont());
-        edit_.setDocument(empty.get());
-        shown_ = std::move(empty);
+        driver_.notesBox().clear();
         QCoreApplication::processEvents();
     }
-
-    // The page as the program opens it: read into a document of its own, which no layout
-    // follows yet, then handed to the box at once.
-    void open(const std::string& bytes) {
-        auto doc = std::make_unique<QTextDocument>();
-        doc->setDefaultFont(notes::pageFont());
-        notes::readPage(bytes, *doc);
-        edit_.setDocument(doc.get());
-        shown_ = std::move(doc);
+    // The page as the program opens it (the details and edit buttons call this).
+    void open(Page p) {
+        notes::Open메뉴얼(store::AppPaths(folder_.path()), driver_.notesBox(), nameOf(p));
     }
-
-    void setPlainText(const QString& text) { edit_.setPlainText(text); }
-    void paint() { edit_.viewport()->repaint(); }
-    const QTextDocument& document() const { return *edit_.document(); }
+    void setPlainText(const QString& text) { box_->setPlainText(text); }
+    void paint() { box_->viewport()->repaint(); }
+    const QTextDocument& document() const { return *box_->document(); }
 
 private:
-    QTextEdit edit_;
-    std::unique_ptr<QTextDocument> shown_;
+    // The Windows font names mapped to installed faces before any widget exists, as at start-up.
+    bool fonts_ = (window::installFontSubstitutions(), true);
+    ScratchFolder folder_;
+    platform::TimeStirredRandom random_;
+    SilentDialogs dialogs_;
+    window::Driver driver_;
+    window::MainWindow window_;
+    QTextEdit* box_ = nullptr;
 };
 
-Box& box() {
-    static Box b;
-    return b;
+Program& program() {
+    static Program p;
+    return p;
 }
 
 template <typename Show> void measure(benchmark::State& state, Show show) {
     for (auto _ : state) {
-        box().clear();
+        program().clear();
         QElapsedTimer timer;
         timer.start();
         show();
-        box().paint();
+        program().paint();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
-    state.counters["characters"] = box().document().characterCount();
-    state.counters["blocks"] = box().document().blockCount();
+    state.counters["characters"] = program().document().characterCount();
+    state.counters["blocks"] = program().document().blockCount();
 }
 
 void BM_NotesOpen(benchmark::State& state, Page page) {
-    const std::string& bytes = pageBytes(page);
-    measure(state, [&] { box().open(bytes); });
-    state.counters["page_bytes"] = double(bytes.size());
+    program();
+    measure(state, [&] { program().open(page); });
+    state.counters["page_bytes"] = double(pageBytes(page).size());
 }
 
 // The floor: the page's text (pictures left out) by QTextEdit::setPlainText.
@@ -134,7 +154,7 @@ void BM_NotesOpen_Floor(benchmark::State& state, Page page) {
     QTextDocument doc;
     notes::readPage(pageBytes(page), doc);
     const QString text = doc.toPlainText().remove(QChar::ObjectReplacementCharacter);
-    measure(state, [&] { box().setPlainText(text); });
+    measure(state, [&] { program().setPlainText(text); });
 }
 
 #define NOTES_OPEN(name, page)                                                                     \

@@ -28,6 +28,10 @@ Builder::Builder(QTextDocument& doc, const FontTable& fonts, const ColorTable& c
 void Builder::append(const RunKey& key, char32_t cp) {
     const bool atBound = runs_ + 1 >= kMaxRuns;
     if (key.hidden && atBound) return;
+    if (!key.hidden) {
+        ++paragraphChars_;
+        ++blockChars_;
+    }
     if (pendingBreaks_ > 0) {
         prepareBreaks(key);
         appendBreaks();
@@ -56,10 +60,12 @@ void Builder::append(const RunKey& key, char32_t cp) {
 void Builder::endParagraph(const ParagraphSpec& p, const RunKey& key) {
     if (!folding()) apply(p, key);
     ++pendingBreaks_;
+    paragraphChars_ = 0;
 }
 
 void Builder::endParagraphAsBefore() {
     ++pendingBreaks_;
+    paragraphChars_ = 0;
 }
 
 void Builder::picture(const Picture& p, const RunKey& key) {
@@ -71,6 +77,8 @@ void Builder::picture(const Picture& p, const RunKey& key) {
     flushRun();
     cursor_.insertText(QString(QChar::ObjectReplacementCharacter), keepPicture(doc_, p));
     ++pictures_;
+    ++paragraphChars_;
+    ++blockChars_;
 }
 
 void Builder::finish(const ParagraphSpec& last, const RunKey& key) {
@@ -141,11 +149,14 @@ void Builder::appendBreaks() {
         if (!folding()) {
             runText_ += QChar::ParagraphSeparator;
             ++paragraphs_;
-        } else if (++folded_ >= kFoldedParagraphs) {
+            blockChars_ = 0;
+        } else if (++folded_ >= kFoldedParagraphs || blockChars_ >= kMaxParagraphCharacters) {
             runText_ += QChar::ParagraphSeparator;
             folded_ = 0;
+            blockChars_ = 0;
         } else {
             runText_ += QChar::LineSeparator;
+            ++blockChars_;
         }
     }
 }

@@ -19,11 +19,16 @@
 namespace notes::rtf {
 
 // What a page may cost the document: every paragraph and every run of one format costs it a
-// few microseconds and a few hundred bytes, far more than its bytes cost the reader. Past
-// kMaxParagraphs paragraphs, each kFoldedParagraphs further paragraphs are shown as one, their
-// ends as line breaks, in the paragraph format before them; no text is lost and no paragraph
-// grows long. Past kMaxRuns runs further text takes the last run's format (and hidden text is
-// not kept); past kMaxPictures pictures further ones are not kept.
+// few microseconds and a few hundred bytes, far more than its bytes cost the reader, and the
+// box lays out a paragraph whole, so a very long one holds the window up. A paragraph of more
+// than kMaxParagraphCharacters shown characters goes on in a new paragraph of the same format
+// (its text all kept; a save writes the paragraph ends there). Past kMaxParagraphs paragraphs,
+// each kFoldedParagraphs further paragraphs are shown as one, their ends as line breaks, in the
+// paragraph format before them (and no more of them than kMaxParagraphCharacters characters
+// hold); no text is lost and no paragraph grows long. Past kMaxRuns runs further text takes
+// the last run's format (and hidden text is not kept); past kMaxPictures pictures further
+// ones are not kept.
+inline constexpr std::size_t kMaxParagraphCharacters = 1u << 16;
 inline constexpr std::size_t kMaxParagraphs = 250'000;
 inline constexpr std::size_t kFoldedParagraphs = 64;
 inline constexpr std::size_t kMaxRuns = 200'000;
@@ -65,6 +70,8 @@ public:
     // Puts the pending text into the document now, in the formats the tables give it now
     // (before a table changes what a key means).
     void flush() { flushRun(); }
+    // True when the paragraph being read holds kMaxParagraphCharacters shown characters.
+    bool paragraphFull() const { return paragraphChars_ >= kMaxParagraphCharacters; }
     // The end of the page; `last` is the paragraph still open.
     void finish(const ParagraphSpec& last, const RunKey& key);
 
@@ -104,9 +111,11 @@ private:
     RunKey runKey_;
     QString runText_;
     std::size_t pendingBreaks_ = 0;
-    std::size_t paragraphs_ = 1; // in the document, with the one being read
-    std::size_t folded_ = 0;     // paragraphs shown as part of the one before, since the last
-    std::size_t runs_ = 0;       // in the document
+    std::size_t paragraphs_ = 1;     // in the document, with the one being read
+    std::size_t folded_ = 0;         // paragraphs shown as part of the one before, since the last
+    std::size_t runs_ = 0;           // in the document
+    std::size_t paragraphChars_ = 0; // shown characters of the paragraph being read
+    std::size_t blockChars_ = 0;     // characters of the block being built
     std::size_t pictures_ = 0;
 
     // The last hidden text put in: where it ends, its formats and its text.

@@ -109,8 +109,10 @@ void Reader::closeGroup() {
         break;
     case Dest::Picture:
         if (top().dest == Dest::Picture) break;
-        if (auto picture = picture_.end(); picture && inText)
+        if (auto picture = picture_.end(); picture && inText) {
+            if (builder_.paragraphFull()) paragraph();
             builder_.picture(*picture, westernKey());
+        }
         break;
     default:
         break;
@@ -336,6 +338,8 @@ void Reader::emitCodePoint(char32_t cp) {
         paragraph();
         return;
     }
+    // A paragraph that holds as much as the box lays out at once goes on in a new one.
+    if (builder_.paragraphFull()) paragraph();
     const TextKind kind = textKind(cp);
     bool asian;
     if (kind == TextKind::Weak) {

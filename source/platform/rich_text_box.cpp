@@ -19,6 +19,9 @@ std::unique_ptr<QTextDocument> QtRichTextBox::newDocument() const {
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(document_->defaultFont());
     doc->setIndentWidth(document_->indentWidth());
+    // The width the window lays the box's text out in: the window lays a document out as it
+    // takes it, and without a width a paragraph would be laid out as one endless line first.
+    doc->setPageSize(document_->pageSize());
     return doc;
 }
 

@@ -2,6 +2,7 @@
 #include "notes/rtf_reader.h"
 
 #include "notes/rtf_builder.h"
+#include "notes/rtf_writer.h"
 #include "rtf_support.h"
 
 #include <QTextDocument>
@@ -352,6 +353,29 @@ TEST(RtfReaderBadInput, PastTheParagraphAndRunBoundsAllTextIsKept) {
     EXPECT_EQ(spans[1], (Span{"d\n", G()}));
     EXPECT_EQ(spans[2], (Span{"a", G().b()}));
     EXPECT_TRUE(spans.back().text.ends_with("cd\u2028ab\u2028end"));
+}
+
+// A paragraph longer than the box can lay out at once goes on in new paragraphs of its
+// format; hidden text does not count, as it is not laid out.
+TEST(RtfReaderBadInput, AVeryLongParagraphGoesOnInNewParagraphs) {
+    using notes::rtf::kMaxParagraphCharacters;
+    const std::size_t length = 2 * kMaxParagraphCharacters + 18'928;
+    const std::string rtf =
+        page("\\qc\\f0 {\\v " + std::string(100'000, 'h') + "}" + std::string(length, 'a'));
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(rtf, doc));
+    ASSERT_EQ(doc.blockCount(), 3);
+    const std::size_t shown[] = {kMaxParagraphCharacters + 1, kMaxParagraphCharacters, 18'928};
+    for (int i = 0; i < 3; ++i) {
+        const QTextBlock b = doc.findBlockByNumber(i);
+        EXPECT_EQ(std::size_t(b.text().size()), shown[i]) << i; // the first with the hidden text
+        EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignHCenter) << i;
+    }
+    // Saved, the page keeps the paragraphs it was shown in.
+    QTextDocument back;
+    ASSERT_TRUE(notes::readRtf(notes::writeRtf(doc), back));
+    EXPECT_EQ(back.toPlainText(), doc.toPlainText());
+    EXPECT_EQ(back.blockCount(), 3);
 }
 
 // Fifty megabytes of picture data and binary data, then the text.
