@@ -34,12 +34,29 @@ MICRO = [
     ("Reading search over all rows (readingSearch)", "BM_ReadingSearch", None, None),
     ("Stroke search over all rows (strokeSearch)", "BM_StrokeSearch", None, None),
     ("Notes page write (writeRtf, 1 MB page)", "BM_NotesPageWrite", None, None),
+    ("Notes page open to first paint, 64 KiB in one paragraph (Open메뉴얼)",
+     "BM_NotesOpen/SingleParagraph64K/manual_time",
+     "BM_NotesOpen_Floor/SingleParagraph64K/manual_time", 2.0),
+    ("Notes page open to first paint, 1 MiB in 10,000 paragraphs (Open메뉴얼)",
+     "BM_NotesOpen/Paragraphs1M/manual_time", "BM_NotesOpen_Floor/Paragraphs1M/manual_time", 2.0),
+    ("Notes page open to first paint, 10 MiB in 100,000 paragraphs (Open메뉴얼)",
+     "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen_Floor/Paragraphs10M/manual_time",
+     2.0),
+    ("Notes page open to first paint, 10 MiB against 1 MiB (linear: ≤ 12)",
+     "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen/Paragraphs1M/manual_time", 12.0),
+    ("Notes page open to first paint, a 500 KiB PNG picture and two lines (Open메뉴얼)",
+     "BM_NotesOpen/Picture500K/manual_time", "BM_NotesOpen_Floor/Picture500K/manual_time", 2.0),
 ]
 
 FLOOR_NAMES = {
     "BM_CharacterFileLoad_Floor": "readFile + decodeCp949",
     "BM_NotesPageRead_Floor": "QTextDocument::setHtml",
     "BM_ShutdownSave_Floor": "open/write/fsync/close ×2",
+    "BM_NotesOpen_Floor/SingleParagraph64K/manual_time": "QTextEdit::setPlainText, same box",
+    "BM_NotesOpen_Floor/Paragraphs1M/manual_time": "QTextEdit::setPlainText, same box",
+    "BM_NotesOpen_Floor/Paragraphs10M/manual_time": "QTextEdit::setPlainText, same box",
+    "BM_NotesOpen/Paragraphs1M/manual_time": "the 1 MiB page's open",
+    "BM_NotesOpen_Floor/Picture500K/manual_time": "QTextEdit::setPlainText of the two lines",
 }
 
 STARTUP_GOAL = 1.15
