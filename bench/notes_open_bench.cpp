@@ -3,6 +3,7 @@
 // the floor of the same text shown by QTextEdit::setPlainText in the same box. Four pages: a 64 KiB
 // single paragraph, 1 MiB in 10,000 paragraphs, 10 MiB in 100,000, and a page holding a 500 KiB
 // picture.
+#include "bench_end.h"
 #include "fixtures.h"
 #include "notes/pages.h"
 #include "platform/random.h"
@@ -126,8 +127,12 @@ private:
 };
 
 Program& program() {
-    static Program p;
-    return p;
+    static std::unique_ptr<Program> p;
+    if (!p) {
+        p = std::make_unique<Program>();
+        atBenchmarksEnd().push_back([] { p.reset(); });
+    }
+    return *p;
 }
 
 template <typename Show> void measure(benchmark::State& state, Show show) {

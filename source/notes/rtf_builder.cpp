@@ -57,7 +57,7 @@ void Builder::append(const RunKey& key, char32_t cp) {
     appendTo(runText_, cp);
 }
 
-void Builder::endParagraph(const ParagraphSpec& p, const RunKey& key) {
+void Builder::endParagraph(const PageParagraph& p, const RunKey& key) {
     if (!folding()) apply(p, key);
     ++pendingBreaks_;
     paragraphChars_ = 0;
@@ -81,7 +81,7 @@ void Builder::picture(const Picture& p, const RunKey& key) {
     ++blockChars_;
 }
 
-void Builder::finish(const ParagraphSpec& last, const RunKey& key) {
+void Builder::finish(const PageParagraph& last, const RunKey& key) {
     // The paragraph mark that ends the last paragraph does not open another one.
     if (pendingBreaks_ > 0)
         --pendingBreaks_;
@@ -97,7 +97,7 @@ void Builder::finish(const ParagraphSpec& last, const RunKey& key) {
 
 // Gives the paragraph whose end the reader met (the cursor's block) its format, when it
 // differs from the one the block has.
-void Builder::apply(const ParagraphSpec& p, const RunKey& key) {
+void Builder::apply(const PageParagraph& p, const RunKey& key) {
     int level = 0;
     OpenList* list = nullptr;
     bool fresh = false;

@@ -48,7 +48,7 @@ struct RunKey {
 };
 
 // A paragraph as the page gives it when it ends.
-struct ParagraphSpec {
+struct PageParagraph {
     ParagraphValues values;
     std::optional<ListValues> list;
     // Items of one list source (an \ls number; 0 for rich-edit lists) with the same list values
@@ -63,7 +63,7 @@ public:
     // A character of text (never a paragraph end) in the formats of `key`.
     void append(const RunKey& key, char32_t cp);
     // The end of a paragraph; `key` gives the formats of its paragraph mark.
-    void endParagraph(const ParagraphSpec& p, const RunKey& key);
+    void endParagraph(const PageParagraph& p, const RunKey& key);
     // The end of a paragraph that the page gave the very format of the paragraph before.
     void endParagraphAsBefore();
     void picture(const Picture& p, const RunKey& key);
@@ -73,7 +73,7 @@ public:
     // True when the paragraph being read holds kMaxParagraphCharacters shown characters.
     bool paragraphFull() const { return paragraphChars_ >= kMaxParagraphCharacters; }
     // The end of the page; `last` is the paragraph still open.
-    void finish(const ParagraphSpec& last, const RunKey& key);
+    void finish(const PageParagraph& last, const RunKey& key);
 
 private:
     // The block format the cursor's block has, and the list it is an item of (-1: none).
@@ -89,7 +89,7 @@ private:
         int object = -1; // the QTextList's object index; -1: not made yet
     };
 
-    void apply(const ParagraphSpec& p, const RunKey& key);
+    void apply(const PageParagraph& p, const RunKey& key);
     void prepareBreaks(const RunKey& key);
     void appendBreaks();
     void flushRun();

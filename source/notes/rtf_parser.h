@@ -124,7 +124,7 @@ private:
         RunKey western, asian;
     };
     const Keys& keys();
-    ParagraphSpec paragraphSpec() const;
+    PageParagraph pageParagraph() const;
     int keepPnList(const ListValues& v);
 
     std::vector<GroupState> stack_;

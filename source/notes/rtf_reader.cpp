@@ -367,7 +367,7 @@ void Reader::paragraph() {
         builder_.endParagraphAsBefore();
     } else {
         lastParagraph_ = top().para;
-        builder_.endParagraph(paragraphSpec(), westernKey());
+        builder_.endParagraph(pageParagraph(), westernKey());
     }
     haveStrong_ = false;
 }
@@ -375,7 +375,7 @@ void Reader::paragraph() {
 void Reader::finish() {
     flushBytes();
     dropSurrogate();
-    builder_.finish(paragraphSpec(), westernKey());
+    builder_.finish(pageParagraph(), westernKey());
 }
 
 } // namespace rtf

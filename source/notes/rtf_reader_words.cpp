@@ -347,17 +347,17 @@ const Reader::Keys& Reader::keys() {
     return keys_;
 }
 
-ParagraphSpec Reader::paragraphSpec() const {
+PageParagraph Reader::pageParagraph() const {
     const ParaState& p = top().para;
-    ParagraphSpec spec;
-    spec.values = p.values;
+    PageParagraph paragraph;
+    paragraph.values = p.values;
     if (p.ls > 0) {
-        spec.list = lists_.find(p.ls, p.ilvl);
-        spec.listSource = p.ls;
+        paragraph.list = lists_.find(p.ls, p.ilvl);
+        paragraph.listSource = p.ls;
     } else if (p.pn >= 0) {
-        spec.list = pnLists_[std::size_t(p.pn)];
+        paragraph.list = pnLists_[std::size_t(p.pn)];
     }
-    return spec;
+    return paragraph;
 }
 
 // The number of a rich-edit list definition; a page gives the same few again with each item.
