@@ -10,7 +10,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -524,6 +526,22 @@ TEST_F(NotesTypingTest, AFontChosenWithNoSelectionIsTheFontOfTheTextTypedNext) {
     ASSERT_EQ(dialogs.fontInitials.size(), 1u);
     EXPECT_EQ(dialogs.fontInitials[0].name, "Arial");
     EXPECT_EQ(driver->notesBox().selectionFormat().font, "굴림");
+}
+
+// A picture pasted into the box while editing is saved in the page, as PNG.
+TEST_F(NotesTypingTest, APastedPictureIsSavedAsPng) {
+    driver->form().편집.press();
+    caretAt(3);
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 80));
+    QApplication::clipboard()->setImage(picture);
+    edit()->paste();
+    driver->form().편집.press(); // saves
+    const std::string page = readBytes(paths.dataFolder() / "一");
+    EXPECT_NE(page.find("{\\pict\\pngblip\\picw12\\pich8\\picwgoal180\\pichgoal120"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("red"), std::string::npos);
 }
 
 // A page opened while the box shows another is read into a document of its own and shown
