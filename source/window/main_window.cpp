@@ -296,25 +296,30 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Driver& driver) : driver_(driver) {
+MainWindow::MainWindow(Driver& driver) : MainWindow(driver.form(), driver.notesBox()) {
+    driver_ = &driver;
+    driver.repaintNow = [this] { repaint(); };
+    driver.setInputEnabled = [this](bool on) { setEnabled(on); };
+}
+
+MainWindow::MainWindow(drill::메인& form, platform::QtRichTextBox& notesBox)
+    : form_(form), notesBox_(notesBox) {
     setObjectName(QStringLiteral("메인"));
     setWindowTitle(QStringLiteral("Tarvik v1.0"));
     setFixedSize(tw(kClientWidth), tw(kClientHeight));
     setBackground(this, platform::system_color::activeBorder);
     build();
-    driver_.repaintNow = [this] { repaint(); };
-    driver_.setInputEnabled = [this](bool on) { setEnabled(on); };
 }
 
 void MainWindow::build() {
     using namespace platform::system_color;
-    drill::메인& f = driver_.form();
+    drill::메인& f = form_;
     Builder b;
 
     auto* frame1 = b.make<QFrame>(this, layout::Frame1);
     setBackground(frame1, buttonFace);
 
-    b.richText(frame1, layout::메뉴얼박스, driver_.notesBox());
+    b.richText(frame1, layout::메뉴얼박스, notesBox_);
     b.button(frame1, layout::폰트색, f.폰트색, Look::Coloured);
     b.button(frame1, layout::폰트설정, f.폰트설정, Look::Coloured);
     b.button(frame1, layout::편집, f.편집, Look::Coloured);
@@ -391,7 +396,7 @@ void MainWindow::showCentred() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    driver_.Unload();
+    if (driver_) driver_->Unload();
     event->accept();
 }
 

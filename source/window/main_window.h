@@ -22,6 +22,10 @@ inline constexpr int kClientHeight = 6945;
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(Driver& driver);
+    // The same window over a form alone: no driver, so nothing is loaded or saved and closing
+    // it only closes it. It shows the form as it stands (the start-up benchmarks draw the
+    // window this way as the floor of the program's own start-up).
+    MainWindow(drill::메인& form, platform::QtRichTextBox& notesBox);
 
     // Centres the window on the screen it opens on and shows it.
     void showCentred();
@@ -36,7 +40,9 @@ protected:
 private:
     void build();
 
-    Driver& driver_;
+    Driver* driver_ = nullptr;
+    drill::메인& form_;
+    platform::QtRichTextBox& notesBox_;
     QFrame* frame4_ = nullptr;
     std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};
 };
