@@ -6,21 +6,15 @@
 #include "window/fonts.h"
 #include "window/main_window.h"
 #include "window/qt_dialogs.h"
+#include "window/window_icon.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-
-// The icons live in the window library's resources, which the linker would otherwise drop.
-// (The resource's init function is global: call it from outside any namespace.)
-static void initIconResources() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace window {
 namespace {
@@ -55,14 +49,12 @@ void watchSignals(MainWindow& window) {
 } // namespace
 
 int run(int argc, char** argv) {
-    initIconResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
-    QIcon icon;
-    for (int size : {TARVIK_ICON_SIZES})
-        icon.addFile(QStringLiteral(":/icons/tarvik-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    // The first frame does without the icon: on X11 a window with an icon sends every size to
+    // the display before it is mapped. It comes right after the first frame is on screen.
+    afterFirstPaint([] { QApplication::setWindowIcon(programIcon()); });
     installFontSubstitutions();
     // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
     QTranslator qtKorean;
