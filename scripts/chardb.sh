@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the shipped character file Data/한자DB.txt from tools/chardb/hanja-grades.tsv and
-# libhangul's Hanja dictionary (installed with the Debian package libhangul-data, through
-# apt-get, when it is missing). The same inputs always give the same bytes.
+# libhangul's Hanja dictionary, measuring the lines in the window's fonts (the Debian package
+# libhangul-data, through apt-get when it is missing, with what building the program needs,
+# the fonts among it). The same inputs and fonts always give the same bytes.
 #
 #   scripts/chardb.sh [build-folder]      default: build-chardb
 #
@@ -13,18 +14,17 @@ top=$(dirname "$here")
 build=${1:-$top/build-chardb}
 dictionary=/usr/share/libhangul/hanja/hanja.txt
 
+# shellcheck source=scripts/packages.sh
+. "$here/packages.sh"
+ensure_packages "${program_packages[@]}"
 if [ ! -f "$dictionary" ]; then
-    # shellcheck source=scripts/packages.sh
-    . "$here/packages.sh"
     echo "chardb: $dictionary is missing"
     ensure_packages libhangul-data
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    generator=()
-    command -v ninja >/dev/null && generator=(-G Ninja)
     # shellcheck disable=SC2086
-    cmake -S "$top" -B "$build" "${generator[@]}" ${TARVIK_CMAKE_ARGS:-}
+    cmake -S "$top" -B "$build" -G Ninja -DTARVIK_TESTS=OFF ${TARVIK_CMAKE_ARGS:-}
 fi
 cmake --build "$build" --target chardb --parallel "$(nproc)"
 

@@ -3,6 +3,7 @@
 # from the committed seed corpus. Prints the executions each target reached; exits non-zero
 # when a target found a crash, a leak, a hang or a broken property (the input that did it is
 # kept in build-fuzz/artifacts/<target>/ and the log in build-fuzz/logs/<target>.log).
+# Installs what it needs first: what the program needs, clang and clang's runtime.
 #
 #   scripts/fuzz.sh [seconds-per-target]      default: 60
 #
@@ -17,6 +18,11 @@ seconds=${1:-60}
 build=${FUZZ_BUILD:-$top/build-fuzz}
 cores=$(nproc)
 jobs=${FUZZ_JOBS:-$((cores < 6 ? cores : 6))}
+
+# shellcheck source=scripts/packages.sh
+. "$here/packages.sh"
+ensure_packages "${program_packages[@]}"
+ensure_clang
 
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

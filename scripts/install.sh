@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs Tarvik for the user who runs it; no root needed:
-#   - the program folder: tarvik and tarvik-migrate with Data/ beside them, holding the shipped
-#     character file and licence notices (default ${XDG_DATA_HOME:-~/.local/share}/tarvik);
+#   - the program folder: tarvik, tarvik-migrate and tarvik-cards with Data/ beside them,
+#     holding the shipped character file and licence notices (default
+#     ${XDG_DATA_HOME:-~/.local/share}/tarvik);
 #   - the desktop menu entry ${XDG_DATA_HOME:-~/.local/share}/applications/tarvik.desktop;
 #   - the icon at every size under ${XDG_DATA_HOME:-~/.local/share}/icons/hicolor.
-# Builds first with scripts/setup.sh, which installs missing Debian packages (through sudo when
-# not root) and builds only what changed.
+# Builds first with scripts/setup.sh, which installs the missing Debian packages that building
+# and running the program need (through sudo when not root) and builds the program and its
+# tools, not the tests, in build-program/ (only what changed).
 #
 # Installing again over a program folder updates the programs, the character file and the
 # licence notices, file by file, and leaves everything else there as it is: the learner's
@@ -14,7 +16,7 @@
 #   scripts/install.sh [--prefix DIR] [--build-dir DIR] [--no-build]
 #
 #   --prefix DIR     the program folder (default: ${XDG_DATA_HOME:-~/.local/share}/tarvik)
-#   --build-dir DIR  the build folder to build in and install from (default: build)
+#   --build-dir DIR  the build folder to build in and install from (default: build-program)
 #   --no-build       install what the build folder holds, without building
 #
 # Environment: TARVIK_NO_PACKAGES=1 skips installing the fcitx5 Qt 6 frontend.
@@ -33,7 +35,7 @@ usage() {
 
 home=$(data_home)
 prefix=$home/tarvik
-build=$top/build
+build=$top/build-program
 build_first=1
 while [ $# -gt 0 ]; do
     case $1 in
@@ -77,7 +79,7 @@ fi
 if [ "$build_first" = 1 ]; then
     "$here/setup.sh" "$build"
 fi
-for exe in tarvik tarvik-migrate; do
+for exe in tarvik tarvik-migrate tarvik-cards; do
     [ -x "$app/$exe" ] || die "$app/$exe is missing; build first (scripts/setup.sh $build)"
 done
 
@@ -106,9 +108,10 @@ put() {
 fresh=1
 [ -e "$prefix/tarvik" ] && fresh=0
 mkdir -p -- "$prefix/Data"
-installed=(tarvik tarvik-migrate)
+installed=(tarvik tarvik-migrate tarvik-cards)
 put "$app/tarvik" "$prefix/tarvik" 755
 put "$app/tarvik-migrate" "$prefix/tarvik-migrate" 755
+put "$app/tarvik-cards" "$prefix/tarvik-cards" 755
 for name in "${shipped[@]}"; do
     put "$top/Data/$name" "$prefix/Data/$name" 644
     installed+=("Data/$name")

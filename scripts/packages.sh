@@ -1,14 +1,100 @@
 # Sourced by the other scripts: installs Debian packages that are missing.
 #
-#   ensure_packages NAME...
+#   ensure_packages NAME...   installs those of the named packages that are not installed yet
+#   ensure_clang              clang, and the compiler runtime of the installed clang's version
+#                             (the sanitizer and libFuzzer libraries)
+#   program_packages          what building and running the program needs (scripts/setup.sh)
+#   test_packages             what the tests need on top (scripts/setup.sh --tests, which
+#                             scripts/test.sh runs)
 #
-# Installs with apt-get those of the named packages that are not installed yet, as root or
-# through sudo (running apt-get update first). Returns non-zero when it cannot.
+# Installs with apt-get, as root or through sudo, running apt-get update first. Another
+# package manager holding the package lock (a desktop's software updater, often) is waited for,
+# TARVIK_APT_LOCK_WAIT seconds in all (default 300), then it says what to do. Returns non-zero
+# when it cannot install.
+# shellcheck shell=bash
+
+# shellcheck disable=SC2034
+program_packages=(
+    # toolchain
+    g++ cmake ninja-build pkg-config
+    # toolkit and its platform plugins (xcb for a desktop, offscreen for tests); Qt's CMake
+    # files look for OpenGL
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
+    # Korean fonts with full Hanja coverage
+    fonts-nanum fonts-nanum-extra fonts-noto-cjk fontconfig
+    # install.sh checks the menu entry and refreshes the menu
+    desktop-file-utils
+)
+
+# clang and its runtime come with ensure_clang.
+# shellcheck disable=SC2034
+test_packages=(
+    googletest libgtest-dev libgmock-dev
+    # a display for the window tests and screenshots
+    xvfb xauth x11-utils imagemagick
+    # the printable cards' pages, looked at as images and for their fonts
+    poppler-utils
+    # the Hanja dictionary the character file is rebuilt from
+    libhangul-data
+    # an independent RTF implementation for the interoperability tests
+    libreoffice-writer-nogui
+    # the fuzz targets
+    clang
+)
 
 # True when a Debian package is installed.
 package_installed() {
     command -v dpkg-query >/dev/null 2>&1 &&
         dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# Set once apt-get update has run in this shell.
+tarvik_lists_updated=0
+
+# Runs apt-get ARGS... as root (through sudo when not root). While another package manager
+# holds apt's or dpkg's lock it tries again, until TARVIK_APT_LOCK_WAIT seconds have passed
+# since the first try. The first try does not wait, so that apt names the lock's holder at
+# once; later ones let apt-get wait for the dpkg lock itself (DPkg::Lock::Timeout), for the
+# time that is left. apt-get does not wait for the package lists' lock of an update, so that
+# one is tried every TARVIK_APT_LOCK_POLL seconds (default 3). apt-get's messages are shown
+# unless they only said that the lock was held.
+apt_get_waiting() {
+    local wait=${TARVIK_APT_LOCK_WAIT:-300} poll=${TARVIK_APT_LOCK_POLL:-3}
+    local deadline=$((SECONDS + wait)) root=() err timeout=0 status told=0 holder='' named
+    if [ "$(id -u)" -ne 0 ]; then root=(sudo); fi
+    err=$(mktemp) || return 1
+    while :; do
+        # The environment is set inside sudo, which would drop it; apt-get's messages are
+        # read in English.
+        if "${root[@]}" env -u LANGUAGE LC_ALL=C DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>"$err"; then
+            cat -- "$err" >&2
+            rm -f -- "$err"
+            return 0
+        else
+            status=$?
+        fi
+        if ! grep -qE 'Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock' "$err"; then
+            cat -- "$err" >&2
+            rm -f -- "$err"
+            return "$status"
+        fi
+        # "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 1234 (apt-get)"
+        named=$(sed -n 's/.*held by process \([0-9][0-9]*\) (\([^)]*\)).*/\2, process \1/p' "$err" | head -n1)
+        [ -z "$named" ] || holder=$named
+        [ "$SECONDS" -lt "$deadline" ] || break
+        if [ "$told" = 0 ]; then
+            echo "waiting for another package manager${holder:+ ($holder)} to finish, at most $wait s"
+            told=1
+        fi
+        sleep "$poll"
+        timeout=$((deadline - SECONDS))
+        [ "$timeout" -ge 0 ] || timeout=0
+    done
+    rm -f -- "$err"
+    echo "Another package manager is running${holder:+ ($holder)}: a software updater, perhaps." >&2
+    echo "Wait for it to finish, then run this command again." >&2
+    return 1
 }
 
 ensure_packages() {
@@ -18,15 +104,39 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null 2>&1; then
-            echo "need root or sudo to install ${missing[*]}" >&2
-            return 1
-        fi
-        sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+        echo "need root or sudo to install ${missing[*]}" >&2
+        return 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq &&
-        "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ "$tarvik_lists_updated" != 1 ]; then
+        apt_get_waiting update -qq || return 1
+        tarvik_lists_updated=1
+    fi
+    apt_get_waiting install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The major version of the clang on PATH ("Debian clang version 14.0.6" gives 14).
+clang_major_version() {
+    local v
+    v=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\)\..*/\1/p' | head -n1)
+    [ -n "$v" ] || return 1
+    printf '%s\n' "$v"
+}
+
+# clang, and its runtime where clang's resource folder lacks it: Debian packages the runtime
+# of clang N as libclang-rt-N-dev, which clang does not pull in without recommends (older
+# releases ship it in libclang-common-N-dev, which clang-N depends on).
+ensure_clang() {
+    ensure_packages clang || return 1
+    local n resources
+    n=$(clang_major_version) || {
+        echo "cannot tell the version of $(command -v clang)" >&2
+        return 1
+    }
+    resources=$(clang -print-resource-dir 2>/dev/null) || resources=
+    if [ -n "$resources" ] && [ -d "$resources/lib" ] &&
+        [ -n "$(find "$resources/lib" -name 'libclang_rt.fuzzer*' -print -quit 2>/dev/null)" ]; then
+        return 0
+    fi
+    ensure_packages "libclang-rt-$n-dev"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan) and runs
 # the whole test suite through CTest. Any report fails the run: undefined behaviour aborts,
-# and a leak fails the test that made it.
+# and a leak fails the test that made it. Installs what the tests need first, as
+# scripts/test.sh does.
 #
 #   scripts/sanitize.sh [ctest arguments...]
 #
@@ -13,6 +14,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
 build=${SANITIZE_BUILD:-$top/build-asan}
 jobs=${SANITIZE_JOBS:-$(nproc)}
+
+# shellcheck source=scripts/packages.sh
+. "$here/packages.sh"
+ensure_packages "${program_packages[@]}" "${test_packages[@]}"
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"

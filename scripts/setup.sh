@@ -1,39 +1,50 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need (skipping what is there), then
-# configures and builds the program, the tools and the tests.
+# Installs the Debian packages that building and running the program need (skipping what is
+# there), then configures and builds.
 #
-#   scripts/setup.sh [build-folder]      default: build
+#   scripts/setup.sh [build-folder]           default: build-program
+#   scripts/setup.sh --tests [build-folder]   default: build
 #
-# Environment: TARVIK_CMAKE_ARGS adds CMake options (for example -DTARVIK_SANITIZE=ON).
+# Without --tests a new build folder is set up for the program and its tools only
+# (-DTARVIK_TESTS=OFF); a folder set up before keeps its own settings. With --tests it also
+# installs what the tests need (GoogleTest, LibreOffice, clang and its runtime, Xvfb, ...) and
+# builds the tests too (-DTARVIK_TESTS=ON). The program's build (scripts/run.sh,
+# scripts/install.sh) and the test build (scripts/test.sh) live in folders of their own, so
+# that neither reconfigures the other.
+#
+# Environment: TARVIK_CMAKE_ARGS adds CMake options (for example -DTARVIK_SANITIZE=ON), given
+# at every configure.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(dirname "$here")
-build=${1:-$top/build}
 
-packages=(
-    # toolchain
-    g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
-    # toolkit and its platform plugins (xcb for a desktop, offscreen for tests)
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    # tests and benchmarks
-    googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-    # a display for the window tests and screenshots
-    xvfb xauth x11-utils imagemagick
-    # Korean fonts with full Hanja coverage
-    fonts-nanum fonts-nanum-extra fonts-noto-cjk fontconfig
-    # the Hanja dictionary used for usage examples
-    libhangul-data
-    # an independent RTF implementation for the interoperability tests
-    libreoffice-writer-nogui
-    # desktop entry checks
-    desktop-file-utils
-)
+tests=0
+if [ "${1:-}" = --tests ]; then
+    tests=1
+    shift
+fi
+if [ "$tests" = 1 ]; then build=${1:-$top/build}; else build=${1:-$top/build-program}; fi
 
 # shellcheck source=scripts/packages.sh
 . "$here/packages.sh"
-ensure_packages "${packages[@]}"
+if [ "$tests" = 1 ]; then
+    ensure_packages "${program_packages[@]}" "${test_packages[@]}"
+    ensure_clang
+else
+    ensure_packages "${program_packages[@]}"
+fi
 
-# shellcheck disable=SC2086
-cmake -S "$top" -B "$build" -G Ninja ${TARVIK_CMAKE_ARGS:-}
+# shellcheck disable=SC2206
+options=(${TARVIK_CMAKE_ARGS:-})
+if [ "$tests" = 1 ]; then
+    options=(-DTARVIK_TESTS=ON "${options[@]}")
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+    options=(-DTARVIK_TESTS=OFF "${options[@]}")
+fi
+# A folder configured before is only configured again when there are options to give; the
+# build itself runs CMake again whenever a CMakeLists.txt changed.
+if [ ! -f "$build/build.ninja" ] || [ ${#options[@]} -gt 0 ]; then
+    cmake -S "$top" -B "$build" -G Ninja "${options[@]}"
+fi
 cmake --build "$build" --parallel "$(nproc)"

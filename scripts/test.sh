@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test through CTest. This is what CI runs.
+# Installs what the program and the tests need, builds them in build/, and runs every test
+# through CTest, then the sanitizer and fuzzing runs. This is what CI runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -7,7 +8,7 @@ top=$(dirname "$here")
 build=$top/build
 
 # CI builds warnings-clean: any warning fails the build.
-TARVIK_CMAKE_ARGS="-DTARVIK_WERROR=ON ${TARVIK_CMAKE_ARGS:-}" "$here/setup.sh" "$build"
+TARVIK_CMAKE_ARGS="-DTARVIK_WERROR=ON ${TARVIK_CMAKE_ARGS:-}" "$here/setup.sh" --tests "$build"
 
 # Window tests that need a real X server get one; the rest run on Qt's offscreen platform.
 cleanup() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true; }

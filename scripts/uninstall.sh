@@ -51,10 +51,10 @@ if [ "$installed" = 0 ] && ! entry_is_ours; then
 fi
 
 # The programs and the shipped files, by the list install keeps. Only names of the program's
-# own kind are taken from it: the two programs and plain names directly in Data/ other than
+# own kind are taken from it: the programs and plain names directly in Data/ other than
 # the progress file.
 if [ "$installed" = 1 ]; then
-    names=(tarvik tarvik-migrate)
+    names=(tarvik tarvik-migrate tarvik-cards)
     if [ -f "$prefix/$manifest_name" ]; then
         while IFS= read -r line || [ -n "$line" ]; do
             rest=${line#Data/}

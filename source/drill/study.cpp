@@ -10,6 +10,16 @@ std::string countLine(long listed, long memorised) {
     return store::renderCount(listed) + "字(" + store::renderCount(memorised) + "完)";
 }
 
+RowRun gradeRun(const store::전역변수& data, std::string_view grade) {
+    int j = 1;
+    while (j <= kRows && data.한자DB[j].grade() != grade)
+        ++j;
+    RowRun run{j, j - 1};
+    while (run.last < kRows && data.한자DB[run.last + 1].grade() == grade)
+        ++run.last;
+    return run;
+}
+
 Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& random,
              platform::DialogHost& dialogs)
     : data_(data), form_(form), random_(random), dialogs_(dialogs) {
@@ -26,11 +36,8 @@ Study::Listing Study::buildList() {
     for (int g = 1; g <= store::kGradeBoxCount; ++g) {
         platform::CheckBox& box = form_.box(g);
         if (box.value() != 1) continue;
-        const std::string& key = box.caption();
-        int j = 1;
-        while (j <= kRows && data_.한자DB[j].grade() != key)
-            ++j;
-        for (; j <= kRows && data_.한자DB[j].grade() == key; ++j) {
+        const RowRun run = gradeRun(data_, box.caption());
+        for (int j = run.first; j <= run.last; ++j) {
             // The list can hold no more than the table; with every row listed once, n stays
             // within it, but a grade named twice must not run past the end.
             if (n > kRows) break;

@@ -7,6 +7,7 @@
 #include "store/tables.h"
 
 #include <string>
+#include <string_view>
 
 namespace drill {
 
@@ -14,6 +15,16 @@ inline constexpr const char* kCongratulation = "祝賀! 해당 급수의 글자�
 
 // The count line: " 120字( 15完)".
 std::string countLine(long listed, long memorised);
+
+// The rows that a ticked grade box lists: the first unbroken run of rows whose grade (field 2)
+// is `grade`, rows first to last; empty when no row has that grade. Rows of that grade after a
+// row of another grade are never listed.
+struct RowRun {
+    int first = 1;
+    int last = 0;
+    bool empty() const { return last < first; }
+};
+RowRun gradeRun(const store::전역변수& data, std::string_view grade);
 
 class Study {
 public:

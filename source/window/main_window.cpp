@@ -3,6 +3,7 @@
 #include "platform/color.h"
 #include "platform/qt_convert.h"
 #include "window/fonts.h"
+#include "window/layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,70 +27,6 @@ namespace {
 using platform::q;
 using platform::Rgb;
 using platform::toQColor;
-
-// ---------------------------------------------------------------------------------------------
-// The layout: every widget's name, place and size in twips within its container, its font when
-// it has one of its own (otherwise the font of Frame1), and its place in the tab order (0: not
-// in it; elements that cannot take the focus are left out of the chain).
-
-struct Place {
-    int left, top, width, height;
-};
-struct Font {
-    const char* face = nullptr; // a Windows name; nullptr: the container's font
-    double points = 0;
-    bool bold = false;
-};
-struct Spec {
-    const char* name;
-    Place place;
-    Font font{};
-    int tab = 0;
-};
-
-namespace layout {
-// clang-format off
-//                         name            left   top  width height  font                   tab
-constexpr Spec Frame1     {"Frame1",      {    0,    0, 10740, 6915}, {"돋움", 9}};
-constexpr Spec 메뉴얼박스 {"메뉴얼박스",  { 4680,  480,  5805, 5640}, {},                     1};
-constexpr Spec 폰트색     {"폰트색",      { 9720, 6150,   735,  465}, {"굴림", 9},            2};
-constexpr Spec 폰트설정   {"폰트설정",    { 8760, 6150,   900,  465}, {"굴림", 9},            3};
-constexpr Spec 편집       {"편집",        { 7680, 6150,  1020,  465}, {"굴림", 9, true},      4};
-constexpr Spec 다음글자   {"다음글자",    { 1200, 5640,  1920,  975}, {},                     5};
-//                         grade boxes 급수1 to 급수11: tab 6 to 16, places in kGradeBoxes
-constexpr Spec 완료체크   {"완료체크",    { 3360, 4320,  1215,  375}, {},                    17};
-constexpr Spec 완료초기화 {"완료초기화",  { 2310, 1680,  1230,  255}, {"돋움", 8.25},        18};
-constexpr Spec 취소버튼   {"취소버튼",    { 6600, 6150,  1020,  465}, {"굴림", 9, true},     19};
-constexpr Spec 상세버튼   {"상세버튼",    { 4680, 6150,  1215,  465}, {"궁서체", 9.75},      20};
-constexpr Spec 검색음     {"검색음",      { 4680,  180,   375,  270}, {},                    21};
-constexpr Spec 검색       {"검색",        { 5100,  180,   735,  270}, {},                    22};
-constexpr Spec 획수검색   {"획수검색",    { 6540,  180,   975,  270}, {},                    23};
-constexpr Spec 획수       {"획수",        { 6120,  180,   375,  270}, {},                    24};
-constexpr Spec 훈음보기   {"훈음보기",    { 3240, 5880,  1095,  585}, {"궁서체", 9.75},      25};
-constexpr Spec 훈음       {"훈음",        {  240, 4800,  3975,  375}, {"돋움", 12}};
-constexpr Spec 사용예     {"사용예",      {  120, 5160,  4335,  375}, {"돋움", 12}};
-constexpr Spec 소한글자   {"소한글자",    { 3480, 3360,   615,  495}, {"바탕체", 18}};
-constexpr Spec Frame2     {"Frame2",      { 1080, 2640,  2175, 2055}};
-constexpr Spec 한글자     {"한글자",      {  120,  240,  1935, 1695}, {"궁서체", 80.25}};  // in Frame2
-constexpr Spec 급수라벨   {"급수라벨",    { 1320,  120,   735,  225}, {"돋움", 8.25}};     // in Frame2
-constexpr Spec Frame3     {"Frame3",      {  360,  360,  3735, 2055}};
-constexpr Spec 글자수     {"글자수",      { 2280, 1440,  1335,  255}};                     // in Frame3
-constexpr Spec Frame4     {"Frame4",      { 2280, 1680,  6015, 1095}};
-constexpr Spec Label2     {"Label2",      {  240,  360,  5535,  495}, {"휴먼편지체", 18}}; // in Frame4
-
-// The grade boxes in Frame3, box 1 first, in three columns, each 255 twips high.
-constexpr int kGradeBoxHeight = 255;
-constexpr int kFirstGradeBoxTab = 6;
-constexpr std::array<Place, store::kGradeBoxCount> kGradeBoxes = {{
-    { 240,  360,  735, kGradeBoxHeight}, { 240,  720,  975, kGradeBoxHeight},
-    { 240, 1080,  735, kGradeBoxHeight}, { 240, 1440,  735, kGradeBoxHeight},
-    {1440,  360,  855, kGradeBoxHeight}, {1440,  720,  735, kGradeBoxHeight},
-    {1440, 1080,  855, kGradeBoxHeight}, {1440, 1440,  735, kGradeBoxHeight},
-    {2520,  360,  855, kGradeBoxHeight}, {2520,  720,  735, kGradeBoxHeight},
-    {2520, 1080,  855, kGradeBoxHeight},
-}};
-// clang-format on
-} // namespace layout
 
 // ---------------------------------------------------------------------------------------------
 // Widgets that draw an element their own way.
@@ -181,7 +118,7 @@ void styleButton(QPushButton* b, Rgb background) {
 enum class Look { Plain, Coloured };
 
 // ---------------------------------------------------------------------------------------------
-// Creating a widget for an element: placed by its spec, bound to the element at once, and
+// Creating a widget for an element: placed by its layout entry, bound to the element at once, and
 // entered in the tab order.
 
 class Builder {
@@ -189,7 +126,7 @@ public:
     // A widget of type W under `parent`, placed, named and given its font; `args` go to W's
     // constructor before the parent.
     template <typename W, typename... Args>
-    W* make(QWidget* parent, const Spec& s, Args&&... args) {
+    W* make(QWidget* parent, const Entry& s, Args&&... args) {
         return make<W>(parent, s.name, s.place, s.font, s.tab, std::forward<Args>(args)...);
     }
     template <typename W, typename... Args>
@@ -203,7 +140,7 @@ public:
         return w;
     }
 
-    QPushButton* button(QWidget* parent, const Spec& s, platform::Button& e, Look look) {
+    QPushButton* button(QWidget* parent, const Entry& s, platform::Button& e, Look look) {
         auto* w = make<QPushButton>(parent, s);
         w->setAutoDefault(false);
         w->setDefault(false);
@@ -218,7 +155,7 @@ public:
         return w;
     }
 
-    template <typename W = QLabel> W* label(QWidget* parent, const Spec& s, platform::Label& e) {
+    template <typename W = QLabel> W* label(QWidget* parent, const Entry& s, platform::Label& e) {
         auto* w = make<W>(parent, s);
         e.onRedraw = [&e, w] {
             w->setText(q(e.text()));
@@ -230,7 +167,7 @@ public:
         return w;
     }
 
-    QLineEdit* textBox(QWidget* parent, const Spec& s, platform::TextBox& e,
+    QLineEdit* textBox(QWidget* parent, const Entry& s, platform::TextBox& e,
                        const char* accessibleName) {
         auto* w = make<QLineEdit>(parent, s);
         w->setTextMargins(0, 0, 0, 0);
@@ -248,7 +185,7 @@ public:
         return w;
     }
 
-    QTextEdit* richText(QWidget* parent, const Spec& s, platform::QtRichTextBox& e) {
+    QTextEdit* richText(QWidget* parent, const Entry& s, platform::QtRichTextBox& e) {
         auto* w = make<QTextEdit>(parent, s);
         // A plain box frame keeps all four edges at fractional scale factors (a styled panel
         // loses its right and bottom edge at 1.25).

@@ -3,6 +3,7 @@
 
 #include "store/names.h"
 #include "window/driver.h"
+#include "window/layout.h"
 
 #include <QWidget>
 #include <array>
@@ -11,13 +12,6 @@ class QCheckBox;
 class QFrame;
 
 namespace window {
-
-// Places and sizes are given in twips, 15 to a device-independent pixel.
-constexpr int tw(int twips) {
-    return (twips + 7) / 15;
-}
-inline constexpr int kClientWidth = 10770;
-inline constexpr int kClientHeight = 6945;
 
 class MainWindow : public QWidget {
 public:

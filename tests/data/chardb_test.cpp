@@ -34,13 +34,28 @@ Listed listed(std::string grade, std::string c, std::string gloss) {
     return {grade, c, c, reading, "5", "木", "75", gloss};
 }
 
-// Examples for the row of `character`, from a dictionary of "reading:hanja:" lines.
+// Stand-in line widths: ten pixels a code point, lines of `examples` and `meaning` pixels.
+chardb::LineWidths codePointWidths(double examples = 1000, double meaning = 1000) {
+    return {[](const std::string& text) {
+                std::size_t pos = 0, count = 0;
+                for (; pos < text.size(); ++count)
+                    platform::nextCodePoint(text, pos);
+                return 10.0 * static_cast<double>(count);
+            },
+            examples, meaning};
+}
+
+// Examples for the row of `character`, from a dictionary of "reading:hanja:" lines, on a line
+// of `width` stand-in pixels (none: no limit).
 std::string examples(const std::vector<Listed>& list, const std::string& dictionary,
-                     const std::string& character) {
+                     const std::string& character, double width = 0) {
     const auto rows = chardb::parseGradeList(gradeList(list));
     const chardb::Dictionary dict(dictionary, rows);
+    const chardb::LineWidths widths = codePointWidths(width);
+    std::function<bool(const std::string&)> fits;
+    if (width > 0) fits = [&](const std::string& field) { return widths.measure(field) <= width; };
     for (const auto& row : rows)
-        if (row.character == character) return chardb::exampleField(dict.examplesFor(row));
+        if (row.character == character) return chardb::exampleField(dict.examplesFor(row, fits));
     ADD_FAILURE() << character << " not listed";
     return {};
 }
@@ -208,6 +223,138 @@ TEST(ChardbExamples, WordsThatRecurInsideLongerWordsComeFirst) {
     EXPECT_EQ(examples(list, "동차:動車:\n전차:電車:\n", "車"), "動車(동차), 電車(전차)");
 }
 
+TEST(ChardbExamples, TheFirstWordOfAReadingComesBeforeItsLaterHomographs) {
+    const std::vector<Listed> list = {
+        listed("8급", "社", "모일 사"),  listed("8급", "交", "사귈 교"),
+        listed("8급", "四", "넉 사"),    listed("8급", "敎", "가르칠 교"),
+        listed("8급", "室", "집 실"),    listed("8급", "門", "문 문"),
+        listed("1급", "誨", "가르칠 회")};
+    // The dictionary lists 社交 before 四敎 under 사교: 敎室, the first of 교실, comes before
+    // 四敎 although 四敎 comes first in the dictionary.
+    EXPECT_EQ(examples(list, "사교:社交:\n사교:四敎:\n교실:敎室:\n", "敎"),
+              "敎室(교실), 四敎(사교)");
+    // The grade rule comes before it (敎誨 needs 1급), and shorter words come first (敎室門 is
+    // the only word of its reading, as nearly every word of three characters is).
+    EXPECT_EQ(examples(list, "사교:社交:\n사교:四敎:\n교회:敎誨:\n교실문:敎室門:\n", "敎"),
+              "四敎(사교), 敎室門(교실문), 敎誨(교회)");
+}
+
+TEST(ChardbExamples, WordsThatDoNotFitTheLineArePassedOverInRankOrder) {
+    const std::vector<Listed> list = {listed("8급", "家", "집 가"), listed("8급", "族", "겨레 족"),
+                                      listed("8급", "計", "셀 계"), listed("8급", "劃", "그을 획"),
+                                      listed("1급", "庭", "뜰 정")};
+    const std::string dictionary = "가족:家族:\n가족계획:家族計劃:\n가정:家庭:\n계획:計劃:\n";
+    EXPECT_EQ(examples(list, dictionary, "家"), "家族(가족), 家族計劃(가족계획), 家庭(가정)");
+    // "家族(가족), 家族計劃(가족계획)" is 20 code points: on a line of 15 the four-character
+    // word gives way to the next word that fits.
+    EXPECT_EQ(examples(list, dictionary, "家", 150), "家族(가족), 家庭(가정)");
+    EXPECT_EQ(examples(list, dictionary, "家", 60), "家族(가족)");
+    EXPECT_EQ(examples(list, dictionary, "家", 50), "");
+
+    // Each reading keeps its first place when its best word does not fit: 樂 gets a 악 word
+    // and a 요 word before a second 락 word.
+    const std::vector<Listed> music = {listed("6급", "樂", "즐길 락, 노래 악, 좋아할 요"),
+                                       listed("6급", "音", "소리 음"),
+                                       listed("6급", "器", "그릇 기"),
+                                       listed("6급", "山", "메 산"),
+                                       listed("6급", "快", "쾌할 쾌"),
+                                       listed("6급", "園", "동산 원")};
+    const std::string words = "낙원:樂園:\n쾌락:快樂:\n음악기:音樂器:\n악기:樂器:\n요산:樂山:\n";
+    EXPECT_EQ(examples(music, words, "樂"), "樂園(낙원), 樂器(악기), 樂山(요산)");
+    EXPECT_EQ(examples(music, words, "樂", 150), "樂園(낙원), 樂器(악기)");
+}
+
+TEST(ChardbExamples, InsultsAreNeverOffered) {
+    const std::vector<Listed> list = {listed("6급", "病", "병 병"), listed("6급", "身", "몸 신"),
+                                      listed("6급", "理", "다스릴 리")};
+    // 病身 comes first in the dictionary and in every rule but this one.
+    EXPECT_EQ(examples(list, "병신:病身:\n병리:病理:\n", "病"), "病理(병리)");
+    EXPECT_EQ(examples(list, "병신:病身:\n", "身"), "");
+
+    // Every word of the list is left out, whatever its reading.
+    std::string dictionary;
+    std::vector<Listed> listedFirsts;
+    for (std::string_view insult : chardb::kInsults) {
+        const std::string word(insult);
+        std::size_t pos = 0, length = 0;
+        std::string first;
+        for (; pos < word.size(); ++length) {
+            const std::size_t from = pos;
+            platform::nextCodePoint(word, pos);
+            if (from == 0) first = word.substr(0, pos);
+        }
+        std::string reading;
+        for (std::size_t k = 0; k < length; ++k)
+            reading += "가";
+        dictionary += reading + ":" + word + ":\n";
+        if (std::none_of(listedFirsts.begin(), listedFirsts.end(),
+                         [&](const Listed& l) { return l.character == first; }))
+            listedFirsts.push_back(listed("1급", first, "뜻 가"));
+    }
+    const auto rows = chardb::parseGradeList(gradeList(listedFirsts));
+    const chardb::Dictionary dict(dictionary, rows);
+    chardb::Summary summary;
+    dict.addCounts(summary);
+    EXPECT_EQ(summary.insultsLeftOut, chardb::kInsults.size());
+    EXPECT_EQ(summary.candidateWords, 0u);
+    for (const auto& row : rows)
+        EXPECT_TRUE(dict.examplesFor(row).empty()) << row.character;
+}
+
+TEST(ChardbFile, CountsTheFirstWordsOfTheirReadingAndTheRowsShortenedToFit) {
+    const std::vector<Listed> list = {listed("8급", "家", "집 가"), listed("8급", "族", "겨레 족"),
+                                      listed("8급", "計", "셀 계"), listed("8급", "劃", "그을 획"),
+                                      listed("1급", "庭", "뜰 정")};
+    // 計劃 is the second word of 계획; 畵 is not listed.
+    const std::string dictionary = "가족:家族:\n가계:家計:\n가족계획:家族計劃:\n가정:家庭:\n"
+                                   "계획:計畵:\n계획:計劃:\n";
+    const auto rows = chardb::parseGradeList(gradeList(list));
+    const chardb::Dictionary dict(dictionary, rows);
+
+    // On a line of 22 code points 家族計劃 gives way to 家庭 for 家 and to 計畵 for 計; 族 and
+    // 劃 keep theirs (18 code points).
+    chardb::Summary summary;
+    const std::string bytes = chardb::buildCharacterFile(rows, dict, codePointWidths(220), summary);
+    for (const char* field :
+         {"\t家族(가족), 家計(가계), 家庭(가정)\t", "\t家族(가족), 家族計劃(가족계획)\t",
+          "\t家計(가계), 計劃(계획), 計畵(계획)\t", "\t計劃(계획), 家族計劃(가족계획)\t",
+          "\t家庭(가정)\t"})
+        EXPECT_NE(bytes.find(testing_support::cp949(field)), std::string::npos) << field;
+    EXPECT_EQ(summary.examples, 11u);
+    EXPECT_EQ(summary.examplesFirstOfReading, 9u); // all but 計劃, twice
+    EXPECT_EQ(summary.rowsShortened, 2);
+    EXPECT_EQ(summary.rowsShortenedToFewer, 0);
+    EXPECT_EQ(summary.widestExamples, 220.0);
+    EXPECT_EQ(summary.widestExamplesRow, 1);
+    EXPECT_EQ(summary.widestMeaning, 40.0); // 겨레 족
+    EXPECT_EQ(summary.widestMeaningRow, 2);
+
+    // On a line of 15 every row but 庭 loses a word.
+    chardb::Summary narrow;
+    chardb::buildCharacterFile(rows, dict, codePointWidths(150), narrow);
+    EXPECT_EQ(narrow.rowsShortened, 4);
+    EXPECT_EQ(narrow.rowsShortenedToFewer, 4);
+    EXPECT_EQ(narrow.examples, 7u);
+    EXPECT_EQ(narrow.widestExamples, 140.0);
+}
+
+TEST(ChardbFile, AMeaningReadingWiderThanItsLineIsAnError) {
+    const std::vector<Listed> list = {listed("8급", "九", "아홉 구"),
+                                      listed("6급", "樂", "즐길 락, 노래 악, 좋아할 요")};
+    const auto rows = chardb::parseGradeList(gradeList(list));
+    const chardb::Dictionary dict("", rows);
+    chardb::Summary summary;
+    EXPECT_NO_THROW(chardb::buildCharacterFile(rows, dict, codePointWidths(1000, 170), summary));
+    try {
+        chardb::buildCharacterFile(rows, dict, codePointWidths(1000, 160), summary);
+        ADD_FAILURE() << "written";
+    } catch (const DataError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("row 2 (樂, grade list line 3)"), std::string::npos) << what;
+        EXPECT_NE(what.find("170.0 pixels wide, its line 160.0 pixels"), std::string::npos) << what;
+    }
+}
+
 TEST(ChardbFile, RowsByGradeWithCrLfCodePage949AndTheFormlessLeftOut) {
     Listed ga = listed("7급", "家", "집 가");
     ga.strokes = "10";
@@ -221,7 +368,7 @@ TEST(ChardbFile, RowsByGradeWithCrLfCodePage949AndTheFormlessLeftOut) {
     const auto rows = chardb::parseGradeList(gradeList(list));
     const chardb::Dictionary dict("국가:國家:\n", rows);
     chardb::Summary summary;
-    const std::string bytes = chardb::buildCharacterFile(rows, dict, summary);
+    const std::string bytes = chardb::buildCharacterFile(rows, dict, codePointWidths(), summary);
     EXPECT_EQ(bytes, testing_support::cp949("1\t8급\t國\t나라 국\t국\t國家(국가)\t75\t木\t5\r\n"
                                             "2\t7급\t家\t집 가\t가\t國家(국가)\t40\t\t10\r\n"
                                             "3\t6급\t强\t강할 강\t강\t\t75\t木\t5\r\n"));
@@ -239,7 +386,7 @@ TEST(ChardbFile, StopsAtTextThatCodePage949CannotHold) {
     const chardb::Dictionary dict("", rows);
     chardb::Summary summary;
     try {
-        chardb::buildCharacterFile(rows, dict, summary);
+        chardb::buildCharacterFile(rows, dict, codePointWidths(), summary);
         ADD_FAILURE() << "written";
     } catch (const DataError& e) {
         const std::string what = e.what();
@@ -258,7 +405,7 @@ TEST(ChardbFile, MoreCharactersThanTheProgramHoldsIsAnError) {
     const auto rows = chardb::parseGradeList(gradeList(list));
     const chardb::Dictionary dict("", rows);
     chardb::Summary summary;
-    EXPECT_THROW(chardb::buildCharacterFile(rows, dict, summary), DataError);
+    EXPECT_THROW(chardb::buildCharacterFile(rows, dict, codePointWidths(), summary), DataError);
 }
 
 } // namespace

@@ -1,12 +1,19 @@
 // The shipped character file, read with the program's own loader and checked against the grade
-// list it was built from; and its rebuild, which must give the same bytes.
+// list it was built from, measured in the window's fonts; and its rebuild, which must give the
+// same bytes.
+#include "chardb.h"
 #include "drill/search.h"
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
+#include "window/fonts.h"
+#include "window/layout.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <fcntl.h>
@@ -16,6 +23,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unordered_map>
 #include <vector>
 
 extern char** environ;
@@ -200,6 +208,8 @@ TEST_F(ShippedFile, WellKnownCharacters) {
         {"樂", "6급", "즐길 락, 노래 악, 좋아할 요", "락", "75", "木", "15"},
         {"强", "6급", "강할 강", "강", "57", "弓", "11"}, // 強 written as code page 949 holds it
         {"九", "8급", "아홉 구", "구", "5", "乙", "2"},
+        {"曜", "5급", "빛날 요", "요", "72", "日", "18"},
+        {"喧", "1급", "지껄일 훤", "훤", "30", "口", "12"},
     };
     for (const Known& want : known) {
         int found = 0;
@@ -286,6 +296,96 @@ TEST_F(ShippedFile, UsageExamplesAreWordsWithTheCharacterReadAsTheRowReadsIt) {
     }
     // The dictionary has words for all but fifteen characters (names and 豈, see the README).
     EXPECT_GE(withExamples, 3470);
+}
+
+// The usage examples of a row: "家族(가족), 家庭(가정)" as (hanja, hangul) pairs.
+std::vector<std::pair<std::string, std::string>> examplesOf(const store::CharacterRow& r) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (r.example().empty()) return out;
+    for (const std::string& word : split(r.example(), ',')) {
+        const std::string w = word.front() == ' ' ? word.substr(1) : word;
+        const std::size_t open = w.find('(');
+        if (open == std::string::npos || w.back() != ')') continue;
+        out.emplace_back(w.substr(0, open), w.substr(open + 1, w.size() - open - 2));
+    }
+    return out;
+}
+
+// The window draws 훈음 (3975 twips) and 사용예 (4335 twips) in 돋움 12 pt with the text centred,
+// 15 twips to a pixel: a wider line loses both its ends. Measured in the face the window maps
+// 돋움 to, with the platform's hinting and with full hinting; a line's width is its advance or
+// its ink, whichever is wider.
+TEST_F(ShippedFile, MeaningReadingAndUsageExampleFitTheirLinesInTheWindowsFont) {
+    using namespace window::layout;
+    constexpr double kMeaningPixels = window::tw(훈음.place.width);
+    constexpr double kExamplePixels = window::tw(사용예.place.width);
+    window::installFontSubstitutions();
+    static_assert(훈음.font.points == 사용예.font.points);
+    const QFont font = window::windowsFont(QString::fromUtf8(사용예.font.face), 사용예.font.points);
+    ASSERT_TRUE(font.families().contains(QFontInfo(font).family()))
+        << "돋움 is drawn in " << QFontInfo(font).family().toStdString()
+        << ", not in a face of the window's mapping";
+    QFont fullHinting = font;
+    fullHinting.setHintingPreference(QFont::PreferFullHinting);
+    for (const QFont& f : {font, fullHinting}) {
+        SCOPED_TRACE(f.hintingPreference() == QFont::PreferFullHinting ? "full hinting"
+                                                                       : "platform hinting");
+        const QFontMetricsF metrics(f);
+        const auto width = [&](const std::string& text) {
+            const QString t = QString::fromStdString(text);
+            return std::max(metrics.horizontalAdvance(t), metrics.boundingRect(t).width());
+        };
+        // The measure sees a line that does not fit: 孰's examples before they were fitted.
+        EXPECT_GT(width("未知孰是(미지숙시), 誰怨孰尤(수원숙우), 孰能禦之(숙능어지)"),
+                  kExamplePixels);
+        double widestExample = 0, widestMeaning = 0;
+        for (int k = 1; k <= kShippedRows; ++k) {
+            const store::CharacterRow& r = row(k);
+            const double example = width(r.example()), meaning = width(r.meaning());
+            EXPECT_LE(example, kExamplePixels)
+                << "row " << k << " " << r.glyph() << ": " << r.example();
+            EXPECT_LE(meaning, kMeaningPixels)
+                << "row " << k << " " << r.glyph() << ": " << r.meaning();
+            widestExample = std::max(widestExample, example);
+            widestMeaning = std::max(widestMeaning, meaning);
+        }
+        // Three words of two characters take about 220 pixels; the longest meaning-readings 210.
+        EXPECT_GT(widestExample, 220);
+        EXPECT_GT(widestMeaning, 180);
+    }
+}
+
+TEST_F(ShippedFile, NoUsageExampleIsAnInsult) {
+    for (int k = 1; k <= kShippedRows; ++k)
+        for (const auto& [hanja, hangul] : examplesOf(row(k)))
+            EXPECT_TRUE(std::find(chardb::kInsults.begin(), chardb::kInsults.end(), hanja) ==
+                        chardb::kInsults.end())
+                << "row " << k << ": " << hanja << "(" << hangul << ")";
+}
+
+// libhangul's dictionary lists the words of a reading commonest first (사교: 社交 first, 四敎
+// eighth); most examples must be the first word of their reading.
+TEST_F(ShippedFile, MostUsageExamplesAreTheFirstWordOfTheirReading) {
+    const std::filesystem::path dictionary = TARVIK_HANJA_DICTIONARY;
+    if (!platform::isReadableFile(dictionary))
+        GTEST_SKIP() << dictionary << " is not installed (Debian package libhangul-data)";
+    std::unordered_map<std::string, std::string> firstOf; // reading -> hanja of its first line
+    for (const std::string& line : split(testing_support::readBytes(dictionary), '\n')) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> parts = split(line, ':');
+        if (parts.size() >= 3) firstOf.emplace(parts[0], parts[1]);
+    }
+    ASSERT_EQ(firstOf.at("사교"), "社交");
+    std::size_t examples = 0, first = 0;
+    for (int k = 1; k <= kShippedRows; ++k)
+        for (const auto& [hanja, hangul] : examplesOf(row(k))) {
+            ++examples;
+            const auto it = firstOf.find(hangul);
+            first += it != firstOf.end() && it->second == hanja;
+        }
+    EXPECT_GE(examples, 10000u);
+    EXPECT_GT(static_cast<double>(first), 0.9 * static_cast<double>(examples))
+        << first << " of " << examples;
 }
 
 // The rows a search must find, from the grade list: "     grade  character  meaning\r\n".

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs scripts/install.sh and scripts/uninstall.sh with HOME in a temporary folder and checks
-# what they leave: the program folder, the menu entry, the icons, and that the learner's files
-# survive a second install and an uninstall.
+# Runs scripts/install.sh, scripts/uninstall.sh and scripts/run.sh with HOME in a temporary
+# folder and checks what they leave: the program folder, the menu entry, the icons, that the
+# learner's files survive a second install and an uninstall, and that run.sh starts the program
+# from the program folder and offers to move files that earlier runs left in build/app.
 #
 #   install_test.sh SOURCE_FOLDER BUILD_FOLDER
 #
@@ -41,10 +42,11 @@ has_line() { grep -qxF -- "$2" "$1"; }
 # The copy of the source tree and of the two programs.
 src=$tmp/src
 mkdir -p "$src/scripts" "$src/source/window" "$src/Data" "$tmp/build/app"
-cp -- "$source_folder/scripts/install.sh" "$source_folder/scripts/uninstall.sh" "$source_folder/scripts/packages.sh" "$src/scripts/"
+cp -- "$source_folder/scripts/install.sh" "$source_folder/scripts/uninstall.sh" "$source_folder/scripts/packages.sh" \
+    "$source_folder/scripts/run.sh" "$src/scripts/"
 cp -r -- "$source_folder/packaging" "$src/packaging"
 cp -r -- "$source_folder/source/window/icons" "$src/source/window/icons"
-cp -- "$build_folder/app/tarvik" "$build_folder/app/tarvik-migrate" "$tmp/build/app/"
+cp -- "$build_folder/app/tarvik" "$build_folder/app/tarvik-migrate" "$build_folder/app/tarvik-cards" "$tmp/build/app/"
 printf '1\t8\xb1\xde\tcharacters v1\r\n' >"$src/Data/한자DB.txt"
 printf 'licence v1\r\n' >"$src/Data/LICENSE.txt"
 
@@ -77,6 +79,8 @@ check_layout() { # check_layout PROGRAM_FOLDER EXEC_LINE
     check "tarvik is the built one" same "$p/tarvik" "$tmp/build/app/tarvik"
     check "tarvik-migrate installed beside it" same "$p/tarvik-migrate" "$tmp/build/app/tarvik-migrate"
     check "tarvik-migrate runs" not_failing "$p/tarvik-migrate" --help
+    check "tarvik-cards installed beside it" same "$p/tarvik-cards" "$tmp/build/app/tarvik-cards"
+    check "tarvik-cards runs" not_failing "$p/tarvik-cards" --help
     check "the character file is the shipped one" same "$p/Data/한자DB.txt" "$src/Data/한자DB.txt"
     check "the licence file is the shipped one" same "$p/Data/LICENSE.txt" "$src/Data/LICENSE.txt"
     check "the entry validates" validates "$entry"
@@ -118,7 +122,7 @@ check "learner's files untouched by the second install" same "$tmp/before" "$tmp
 
 # 3. Uninstall keeps the learner's files and says where they are.
 check_runs "uninstall runs" uninstall
-for f in tarvik tarvik-migrate Data/한자DB.txt Data/LICENSE.txt; do
+for f in tarvik tarvik-migrate tarvik-cards Data/한자DB.txt Data/LICENSE.txt; do
     check "uninstall removed $f" test ! -e "$prefix/$f"
 done
 check "uninstall removed the entry" test ! -e "$entry"
@@ -166,6 +170,63 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     check "installed for that user" test -x "$user_home/.local/share/tarvik/tarvik"
     check "owned by that user" test "$(stat -c %u "$user_home/.local/share/tarvik/tarvik")" = 65534
     check "entry for that user validates" validates "$user_home/.local/share/applications/tarvik.desktop"
+fi
+
+# 8. run.sh installs and starts the installed program, from a build folder whose programs only
+# tell how they were started.
+fake=$tmp/fake-build
+mkdir -p "$fake/app"
+for f in "$build_folder"/app/*; do
+    if [ -f "$f" ] && [ -x "$f" ]; then
+        # shellcheck disable=SC2016 # expanded by the stand-in
+        printf '#!/bin/sh\necho "started $0" "$@"\n' >"$fake/app/${f##*/}"
+        chmod +x "$fake/app/${f##*/}"
+    fi
+done
+run() { bash "$src/scripts/run.sh" --no-build --build-dir "$fake" "$@"; }
+runs=$tmp/runs
+check_runs "run.sh runs" run --prefix "$runs" -- -style fusion </dev/null
+check "run.sh installed the program" same "$runs/tarvik" "$fake/app/tarvik"
+check "run.sh installed the character file" same "$runs/Data/한자DB.txt" "$src/Data/한자DB.txt"
+check "run.sh started the installed program" has_line "$tmp/out" "started $runs/tarvik -style fusion"
+
+# Files of earlier runs in build/app: told about without a terminal, moved when the learner
+# says so, never over the program folder's own.
+old=$src/build/app
+mkdir -p "$old/Data"
+printf '2\t0\t1\r\n' >"$old/Data/경험치.txt"
+printf '\xb1\xde\xbc\xf6= 1 0 0 0 0 0 0 0 0 0 0 ' >"$old/config.txt"
+printf '{\\rtf1 old page}' >"$old/Data/家"
+cp -- "$src/Data/한자DB.txt" "$old/Data/"
+old_files=("$old/Data/경험치.txt" "$old/config.txt" "$old/Data/家")
+for f in "${old_files[@]}"; do md5sum <"$f"; done >"$tmp/old-sums"
+moved=$tmp/moved
+check_runs "run.sh without a terminal runs" run --prefix "$moved" </dev/null
+check "run.sh names the earlier files" grep -qF "your files of earlier runs (progress, grade selection and 1 notes page) are in $old" "$tmp/out"
+check "run.sh without a terminal moves nothing" test -f "$old/Data/경험치.txt" -a ! -e "$moved/Data/경험치.txt"
+check "run.sh still starts the program" has_line "$tmp/out" "started $moved/tarvik"
+# In a terminal (script(1) gives one), answering no leaves them, answering yes moves them.
+in_terminal() { # in_terminal ANSWER PREFIX
+    printf '%s\n' "$1" | script -qec "bash $(printf %q "$src/scripts/run.sh") --no-build --build-dir $(printf %q "$fake") --prefix $(printf %q "$2")" /dev/null
+}
+if command -v script >/dev/null; then
+    check_runs "run.sh in a terminal, answer no" in_terminal n "$moved"
+    check "answer no: says it left them" grep -qF "left them in $old" "$tmp/out"
+    check "answer no: nothing moved" test -f "$old/config.txt" -a ! -e "$moved/config.txt"
+    check_runs "run.sh in a terminal, answer yes" in_terminal y "$moved"
+    check "answer yes: says it moved them" grep -qF "moved them to $moved" "$tmp/out"
+    for f in "${old_files[@]}"; do check "answer yes: ${f#"$old"/} gone from build/app" test ! -e "$f"; done
+    for f in "${old_files[@]}"; do md5sum <"$moved/${f#"$old"/}"; done >"$tmp/new-sums"
+    check "answer yes: the files arrived whole" same "$tmp/old-sums" "$tmp/new-sums"
+    check "answer yes: the shipped file stays in build/app" test -f "$old/Data/한자DB.txt"
+    check "answer yes: the program started after the move" grep -qF "started $moved/tarvik" "$tmp/out"
+    # A program folder with files of its own is never added to.
+    printf '3\t0\t0\r\n' >"$old/Data/경험치.txt"
+    check_runs "run.sh with files in both places" in_terminal y "$moved"
+    check "files in both places: says so" grep -qF "still holds files of earlier runs (progress)" "$tmp/out"
+    check "files in both places: nothing moved" test -f "$old/Data/경험치.txt"
+    check "files in both places: the program folder's progress kept" \
+        test "$(md5sum <"$moved/Data/경험치.txt")" = "$(head -n1 "$tmp/old-sums")"
 fi
 
 echo "$passes passed, $failures failed"

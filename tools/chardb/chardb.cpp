@@ -46,6 +46,12 @@ std::string toUtf8(std::u32string_view cps) {
     return out;
 }
 
+std::string pixels(double width) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f pixels", width);
+    return buf;
+}
+
 std::string codePointName(char32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -110,6 +116,16 @@ bool breaksInitialSoundRule(const std::u32string& hangul) {
 }
 
 } // namespace
+
+// Insults in today's Korean, which the dictionary holds like any other word and would offer
+// first for some characters (病身 for 病, 天癡 for 癡): slurs on illness and disability (病身,
+// 半病身, 不具者), on the mind (天癡, 天痴, 白癡, 白痴, 等神, 低能兒, 精神病者), on sex (娼女,
+// 色骨), on peoples and on monks (倭奴, 胡虜, 支那, 禿奴), and words that call people vermin or
+// riff-raff (鼠輩, 雜輩). A learner who meets one as a character's usage example would take an
+// insult for the ordinary word.
+const std::array<std::string_view, 18> kInsults = {
+    "病身",     "半病身", "不具者", "天癡", "天痴", "白癡", "白痴", "等神", "低能兒",
+    "精神病者", "娼女",   "色骨",   "倭奴", "胡虜", "支那", "禿奴", "鼠輩", "雜輩"};
 
 int gradeRank(std::string_view caption) {
     for (std::size_t k = 0; k < kGrades.size(); ++k)
@@ -214,11 +230,13 @@ struct Dictionary::Impl {
         std::u32string hanja;
         std::u32string hangul;
         std::size_t line = 0;
-        long recurrence = 0; // how much the word recurs inside longer dictionary words
+        bool firstOfReading = false; // the first line of the dictionary with this reading
+        long recurrence = 0;         // how much the word recurs inside longer dictionary words
     };
 
-    std::unordered_map<char32_t, CharInfo> chars; // by form and by unified character
-    std::vector<Word> words;                      // the usable words, in dictionary order
+    std::unordered_map<char32_t, CharInfo> chars;           // by form and by unified character
+    std::vector<Word> words;                                // the usable words, in dictionary order
+    std::unordered_map<std::u32string, std::size_t> usable; // word key -> index in words
     std::unordered_map<char32_t, std::vector<std::pair<std::size_t, std::size_t>>> byChar;
     Summary counts;
 
@@ -256,10 +274,12 @@ Dictionary::Dictionary(std::string_view text, const std::vector<GradeRow>& rows)
     struct Aligned {
         std::u32string hanja, hangul;
         std::size_t line;
+        bool firstOfReading;
     };
     std::vector<Aligned> aligned;
-    std::unordered_set<std::u32string> known; // their keys
-    std::unordered_map<std::u32string, std::size_t> usable;
+    std::unordered_set<std::u32string> known;    // their keys
+    std::unordered_set<std::u32string> readings; // every reading met so far
+    std::unordered_map<std::u32string, std::size_t>& usable = d.usable;
     forEachLfLine(text, [&](std::string_view line, int number) {
         if (line.empty() || line[0] == '#') return;
         const std::size_t c1 = line.find(':');
@@ -271,12 +291,23 @@ Dictionary::Dictionary(std::string_view text, const std::vector<GradeRow>& rows)
         ++d.counts.dictionaryLines;
         std::u32string hangul = toCodePoints(line.substr(0, c1));
         std::u32string hanja = toCodePoints(line.substr(c1 + 1, c2 - c1 - 1));
+        const bool first = readings.insert(hangul).second;
         if (hanja.size() < 2 || hanja.size() != hangul.size()) return;
         known.insert(wordKey(hanja, hangul));
-        aligned.push_back({hanja, hangul, static_cast<std::size_t>(number)});
+        aligned.push_back({hanja, hangul, static_cast<std::size_t>(number), first});
     });
 
+    const std::unordered_set<std::u32string> insults = [] {
+        std::unordered_set<std::u32string> set;
+        for (std::string_view word : kInsults)
+            set.insert(toCodePoints(word));
+        return set;
+    }();
     for (const Aligned& a : aligned) {
+        if (insults.count(a.hanja)) {
+            ++d.counts.insultsLeftOut;
+            continue;
+        }
         if (!std::all_of(a.hanja.begin(), a.hanja.end(), isIdeograph) ||
             !std::all_of(a.hangul.begin(), a.hangul.end(), isSyllable))
             continue;
@@ -293,7 +324,7 @@ Dictionary::Dictionary(std::string_view text, const std::vector<GradeRow>& rows)
         const std::u32string key = wordKey(a.hanja, a.hangul);
         if (usable.count(key)) continue; // the same word listed twice: the first line counts
         usable.emplace(key, d.words.size());
-        d.words.push_back({a.hanja, a.hangul, a.line, 0});
+        d.words.push_back({a.hanja, a.hangul, a.line, a.firstOfReading, 0});
     }
     d.counts.candidateWords = d.words.size();
 
@@ -361,9 +392,18 @@ void Dictionary::addCounts(Summary& summary) const {
     summary.candidateWords += impl_->counts.candidateWords;
     summary.wordsNotInCp949 += impl_->counts.wordsNotInCp949;
     summary.wordsWithCompatibilityForms += impl_->counts.wordsWithCompatibilityForms;
+    summary.insultsLeftOut += impl_->counts.insultsLeftOut;
 }
 
-std::vector<Example> Dictionary::examplesFor(const GradeRow& row) const {
+bool Dictionary::isFirstOfReading(const Example& example) const {
+    const auto it =
+        impl_->usable.find(wordKey(toCodePoints(example.hanja), toCodePoints(example.hangul)));
+    return it != impl_->usable.end() && impl_->words[it->second].firstOfReading;
+}
+
+std::vector<Example>
+Dictionary::examplesFor(const GradeRow& row,
+                        const std::function<bool(const std::string& field)>& fits) const {
     const Impl& d = *impl_;
     if (row.form.empty()) return {};
     const char32_t form = toCodePoints(row.form)[0];
@@ -372,7 +412,7 @@ std::vector<Example> Dictionary::examplesFor(const GradeRow& row) const {
     if (hits == d.byChar.end()) return {};
 
     struct Candidate {
-        std::tuple<int, std::size_t, bool, long, std::size_t> rank; // smaller is better
+        std::tuple<int, std::size_t, bool, bool, long, std::size_t> rank; // smaller is better
         std::size_t word;
         int reading;
     };
@@ -391,8 +431,8 @@ std::vector<Example> Dictionary::examplesFor(const GradeRow& row) const {
         }
         if (!readsRight) continue;
         const int harder = std::max(0, hardest - row.grade);
-        candidates.push_back({{harder, word.hanja.size(), breaksInitialSoundRule(word.hangul),
-                               -word.recurrence, word.line},
+        candidates.push_back({{harder, word.hanja.size(), !word.firstOfReading,
+                               breaksInitialSoundRule(word.hangul), -word.recurrence, word.line},
                               w,
                               reading});
     }
@@ -408,23 +448,27 @@ std::vector<Example> Dictionary::examplesFor(const GradeRow& row) const {
 
     constexpr std::size_t kMost = 3;
     std::vector<std::size_t> picked;
+    std::vector<Example> out;
+    const auto isPicked = [&](const Candidate& c) {
+        return std::find(picked.begin(), picked.end(), c.word) != picked.end();
+    };
+    // Adds the word when there is room for it on the line.
     const auto take = [&](const Candidate& c) {
-        if (picked.size() < kMost &&
-            std::find(picked.begin(), picked.end(), c.word) == picked.end())
-            picked.push_back(c.word);
+        out.push_back({toUtf8(d.words[c.word].hanja), toUtf8(d.words[c.word].hangul)});
+        if (fits && !fits(exampleField(out))) {
+            out.pop_back();
+            return false;
+        }
+        picked.push_back(c.word);
+        return true;
     };
     for (std::size_t r = 0; r < readings.size() && picked.size() < kMost; ++r)
         for (const Candidate& c : ranked)
-            if (c.reading == static_cast<int>(r)) {
-                take(c);
-                break;
-            }
-    for (const Candidate& c : ranked)
-        take(c);
-
-    std::vector<Example> out;
-    for (std::size_t w : picked)
-        out.push_back({toUtf8(d.words[w].hanja), toUtf8(d.words[w].hangul)});
+            if (c.reading == static_cast<int>(r) && (isPicked(c) || take(c))) break;
+    for (const Candidate& c : ranked) {
+        if (picked.size() == kMost) break;
+        if (!isPicked(c)) take(c);
+    }
     return out;
 }
 
@@ -438,7 +482,7 @@ std::string exampleField(const std::vector<Example>& examples) {
 }
 
 std::string buildCharacterFile(const std::vector<GradeRow>& rows, const Dictionary& dictionary,
-                               Summary& summary) {
+                               const LineWidths& widths, Summary& summary) {
     std::vector<const GradeRow*> kept;
     for (const GradeRow& row : rows)
         (row.form.empty() ? summary.leftOut : kept).push_back(&row);
@@ -452,9 +496,36 @@ std::string buildCharacterFile(const std::vector<GradeRow>& rows, const Dictiona
     int number = 0;
     for (const GradeRow* row : kept) {
         ++number;
-        const std::vector<Example> examples = dictionary.examplesFor(*row);
+        const auto where = [&] {
+            return "row " + std::to_string(number) + " (" + row->character + ", grade list line " +
+                   std::to_string(row->line) + ")";
+        };
+        const double meaningWidth = widths.measure(row->gloss);
+        if (meaningWidth > widths.meaning)
+            throw DataError(where() + ": the meaning-reading \"" + row->gloss + "\" is " +
+                            pixels(meaningWidth) + " wide, its line " + pixels(widths.meaning));
+        if (meaningWidth > summary.widestMeaning) {
+            summary.widestMeaning = meaningWidth;
+            summary.widestMeaningRow = number;
+        }
+
+        const std::vector<Example> examples =
+            dictionary.examplesFor(*row, [&](const std::string& field) {
+                return widths.measure(field) <= widths.examples;
+            });
+        const std::vector<Example> unlimited = dictionary.examplesFor(*row);
+        if (examples != unlimited) ++summary.rowsShortened;
+        if (examples.size() < unlimited.size()) ++summary.rowsShortenedToFewer;
         ++summary.rowsByExampleCount[static_cast<int>(examples.size())];
         if (examples.empty()) summary.rowsWithoutExamples.push_back(number);
+        summary.examples += examples.size();
+        for (const Example& e : examples)
+            summary.examplesFirstOfReading += dictionary.isFirstOfReading(e);
+        const double examplesWidth = widths.measure(exampleField(examples));
+        if (examplesWidth > summary.widestExamples) {
+            summary.widestExamples = examplesWidth;
+            summary.widestExamplesRow = number;
+        }
         const std::array<std::string, 9> fields = {
             std::to_string(number),
             std::string(kGrades[static_cast<std::size_t>(row->grade)]),
@@ -466,14 +537,12 @@ std::string buildCharacterFile(const std::vector<GradeRow>& rows, const Dictiona
             platform::fitsCp949(row->radical) ? row->radical : std::string(),
             row->strokes};
         for (std::size_t f = 0; f < fields.size(); ++f) {
-            const std::string where = "row " + std::to_string(number) + " (" + row->character +
-                                      ", grade list line " + std::to_string(row->line) +
-                                      "), field " + std::to_string(f + 1);
+            const std::string field = where() + ", field " + std::to_string(f + 1);
             if (fields[f].find_first_of("\t\r\n") != std::string::npos)
-                throw DataError(where + ": holds a tab or line break");
+                throw DataError(field + ": holds a tab or line break");
             const platform::Cp949Encoding e = platform::encodeCp949(fields[f]);
             if (!e.ok)
-                throw DataError(where + " \"" + fields[f] + "\": " + codePointName(e.badCharacter) +
+                throw DataError(field + " \"" + fields[f] + "\": " + codePointName(e.badCharacter) +
                                 " cannot be written in code page 949");
             if (f) bytes += '\t';
             bytes += e.bytes;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -68,6 +69,15 @@ char32_t initialSoundForm(char32_t syllable);
 struct Example {
     std::string hanja;  // as the dictionary spells it, code point for code point
     std::string hangul; // its reading
+    bool operator==(const Example&) const = default;
+};
+
+// The width in pixels a text takes on the window's meaning-reading and usage-example labels,
+// and the width of each label. The tool measures with the window's font; tests use stand-ins.
+struct LineWidths {
+    std::function<double(const std::string& text)> measure;
+    double examples = 0; // 사용예
+    double meaning = 0;  // 훈음
 };
 
 // How the build went, for the tool's report.
@@ -76,12 +86,25 @@ struct Summary {
     std::vector<const GradeRow*> leftOut;        // characters without a code page 949 form
     std::map<int, int> rowsByExampleCount;       // number of examples -> rows
     std::vector<int> rowsWithoutExamples;        // row numbers
+    std::size_t examples = 0;                    // usage examples written
+    std::size_t examplesFirstOfReading = 0;      // of them, the first word of their reading
+    int rowsShortened = 0;                       // rows whose examples the line width changed
+    int rowsShortenedToFewer = 0;                // of them, rows left with fewer examples
+    double widestExamples = 0;                   // pixels, the widest usage-example line
+    int widestExamplesRow = 0;                   // its row
+    double widestMeaning = 0;                    // pixels, the widest meaning-reading line
+    int widestMeaningRow = 0;                    // its row
     std::size_t dictionaryLines = 0;             // word lines read
     std::size_t malformedLines = 0;              // lines without reading:hanja:meaning
     std::size_t candidateWords = 0;              // words that could serve as examples
     std::size_t wordsNotInCp949 = 0;             // all-Hanja words that code page 949 cannot hold
     std::size_t wordsWithCompatibilityForms = 0; // words spelled with U+F900..U+FA0B
+    std::size_t insultsLeftOut = 0;              // dictionary lines of kInsults
 };
+
+// Words that are insults in today's Korean, never offered as a usage example however common
+// the dictionary says they are: a learner should not meet 病身 as the word for 病.
+extern const std::array<std::string_view, 18> kInsults;
 
 // The usage-example chooser over libhangul's hanja.txt ("reading:hanja:meaning" lines).
 class Dictionary {
@@ -93,16 +116,26 @@ public:
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
 
-    // Up to three examples for `row`, best first. A word qualifies when it has two to four
-    // characters, all Hanja, with a Hangul reading of one syllable per character, all in code
-    // page 949; when it holds the row's form (same code point); and when the syllable under
-    // that character, and under every other character of the list, is one of that character's
-    // readings, as written or in its initial-sound form. Ranked by: other characters of the
-    // row's grade or easier first (the harder the hardest one, the later), then shorter words,
-    // then readings that follow the initial-sound rule, then words that recur more in longer
-    // dictionary words, then dictionary order. Each reading of the row gets its best word
-    // before a reading gets a second one.
-    std::vector<Example> examplesFor(const GradeRow& row) const;
+    // Up to three examples for `row`, best first, that together fit the line: `fits` is asked
+    // about the usage-example field with each word that would be added, and a word for which it
+    // says no is passed over for the next one (no `fits`: no limit). A word qualifies when it has
+    // two to four characters, all Hanja, with a Hangul reading of one syllable per character,
+    // all in code page 949; when it holds the row's form (same code point); when the syllable
+    // under that character, and under every other character of the list, is one of that
+    // character's readings, as written or in its initial-sound form; and when it is not one of
+    // kInsults. Ranked by: other characters of the row's grade or easier first (the harder the
+    // hardest one, the later), then shorter words, then words that come first among the words
+    // of their reading in the dictionary, which lists the commonest first (社交 before 四敎;
+    // nearly every word of three or four characters is the only one of its reading, so this
+    // comes after the length), then readings that follow the initial-sound rule, then words
+    // that recur more in longer dictionary words, then dictionary order. Each reading of the
+    // row gets its best word before a reading gets a second one.
+    std::vector<Example>
+    examplesFor(const GradeRow& row,
+                const std::function<bool(const std::string& field)>& fits = {}) const;
+
+    // True when the dictionary lists `example` first among the words of its reading.
+    bool isFirstOfReading(const Example& example) const;
 
     void addCounts(Summary& summary) const;
 
@@ -115,9 +148,10 @@ private:
 std::string exampleField(const std::vector<Example>& examples);
 
 // The character file's bytes: a line per row with a code page 949 form, grades in kGrades
-// order (the list's order inside a grade), every line ending in CR LF. Throws DataError naming
-// the row and field when a text cannot be written in code page 949.
+// order (the list's order inside a grade), every line ending in CR LF; the usage examples of a
+// row are those that fit `widths.examples`. Throws DataError naming the row and field when a
+// text cannot be written in code page 949 or a meaning-reading is wider than `widths.meaning`.
 std::string buildCharacterFile(const std::vector<GradeRow>& rows, const Dictionary& dictionary,
-                               Summary& summary);
+                               const LineWidths& widths, Summary& summary);
 
 } // namespace chardb

@@ -1,0 +1,327 @@
+// The printable cards, looked at through poppler: pages rendered to images, the words with
+// their places on the page, the fonts.
+#include "cards/pdf.h"
+
+#include "cards_support.h"
+#include "store/data_files.h"
+#include "window/fonts.h"
+
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QString>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+using namespace cards_testing;
+
+namespace {
+
+// Runs a command line and returns what it printed; the test fails when it does not exit 0.
+std::string capture(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return out;
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+void requireTool(const char* path) {
+    ASSERT_TRUE(fs::exists(path)) << path << " is missing: scripts/setup.sh installs poppler-utils";
+}
+
+// A grey-scale page image as pdftoppm -gray writes it (binary PGM).
+struct Image {
+    int width = 0, height = 0;
+    std::string pixels;
+    int at(int x, int y) const {
+        return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]);
+    }
+};
+
+Image readPgm(const fs::path& file) {
+    Image img;
+    const std::string bytes = testing_support::readBytes(file);
+    int maxValue = 0, consumed = 0;
+    if (std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &img.width, &img.height, &maxValue,
+                    &consumed) != 3 ||
+        maxValue != 255) {
+        ADD_FAILURE() << "not a PGM image: " << file;
+        return {};
+    }
+    img.pixels = bytes.substr(static_cast<std::size_t>(consumed) + 1);
+    EXPECT_EQ(img.pixels.size(), static_cast<std::size_t>(img.width) * img.height);
+    return img;
+}
+
+constexpr int kDpi = 50;
+
+// Dark pixels inside a rectangle given in points, 1.5 mm in from its edges.
+int inkIn(const Image& img, const QRectF& points) {
+    const double s = kDpi / 72.0, inset = 1.5 * 72 / 25.4;
+    const QRectF r = points.adjusted(inset, inset, -inset, -inset);
+    int ink = 0;
+    for (int y = int(r.top() * s); y < int(r.bottom() * s) && y < img.height; ++y)
+        for (int x = int(r.left() * s); x < int(r.right() * s) && x < img.width; ++x)
+            ink += img.at(x, y) < 160;
+    return ink;
+}
+
+// A word pdftotext found, with its box in points.
+struct Word {
+    QString text;
+    QRectF box;
+};
+
+std::vector<Word> wordsOnPage(const fs::path& pdf, int page) {
+    const std::string html =
+        capture(std::string(TARVIK_PDFTOTEXT) + " -bbox -f " + std::to_string(page) + " -l " +
+                std::to_string(page) + " " + quoted(pdf) + " -");
+    static const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+        "([^<]*)</word>");
+    std::vector<Word> words;
+    auto it = word.globalMatch(QString::fromStdString(html));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        // Text taken back out of a PDF may come as a Kangxi radical that shares the glyph
+        // (⾦ for 金); compatibility folding gives the character again.
+        words.push_back(
+            {m.captured(5).normalized(QString::NormalizationForm_KC),
+             QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0)});
+    }
+    return words;
+}
+
+const Word* find(const std::vector<Word>& words, const QString& text) {
+    for (const Word& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+// 25 cards: one full sheet of 20 and a second sheet with 5.
+const std::vector<std::string> kGlyphs = {"一", "二", "三", "四", "五", "六", "七", "八", "九",
+                                          "十", "日", "月", "火", "水", "木", "金", "土", "山",
+                                          "川", "人", "大", "中", "小", "上", "下"};
+
+class PdfCards : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window::installFontSubstitutions();
+        folder_ = std::make_unique<ProgramFolder>(numberedRows(kGlyphs));
+        out_ = std::make_unique<TempFolder>();
+        pdf_ = *out_ / "cards.pdf";
+        const Outcome o = run({"pdf", pdf_.string()}, folder_->path());
+        ASSERT_EQ(o.code, cards::kDone) << o.err;
+    }
+    static void TearDownTestSuite() {
+        folder_.reset();
+        out_.reset();
+    }
+    void SetUp() override {
+        requireTool(TARVIK_PDFTOPPM);
+        requireTool(TARVIK_PDFTOTEXT);
+        requireTool(TARVIK_PDFFONTS);
+        requireTool(TARVIK_PDFINFO);
+        ASSERT_TRUE(fs::exists(pdf_));
+    }
+
+    // Pages first..last rendered, in order.
+    std::vector<Image> render(int first, int last) {
+        const fs::path prefix = *out_ / ("page-" + std::to_string(first));
+        capture(std::string(TARVIK_PDFTOPPM) + " -gray -r " + std::to_string(kDpi) + " -f " +
+                std::to_string(first) + " -l " + std::to_string(last) + " " + quoted(pdf_) + " " +
+                quoted(prefix));
+        std::vector<Image> pages;
+        for (int p = first; p <= last; ++p)
+            pages.push_back(readPgm(prefix.string() + "-" + std::to_string(p) + ".pgm"));
+        return pages;
+    }
+
+    static std::unique_ptr<ProgramFolder> folder_;
+    static std::unique_ptr<TempFolder> out_;
+    static fs::path pdf_;
+};
+
+std::unique_ptr<ProgramFolder> PdfCards::folder_;
+std::unique_ptr<TempFolder> PdfCards::out_;
+fs::path PdfCards::pdf_;
+
+TEST_F(PdfCards, TwoSheetsOfFrontsAndBacksOnA4) {
+    const std::string info = capture(std::string(TARVIK_PDFINFO) + " " + quoted(pdf_));
+    EXPECT_NE(info.find("Pages:           4\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+}
+
+TEST_F(PdfCards, EveryCardCellOfTheFirstSheetsHoldsInk) {
+    const cards::SheetLayout layout = cards::sheetLayout(cards::Paper::A4);
+    ASSERT_EQ(layout.cardsPerSheet(), 20);
+    const std::vector<Image> pages = render(1, 2);
+    ASSERT_EQ(pages.size(), 2u);
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_GT(pages[side].width, 0);
+        EXPECT_NEAR(pages[side].width, 595 * kDpi / 72.0, 1);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_GT(inkIn(pages[side], layout.cell(i)), 20)
+                << (side == 0 ? "front" : "back") << " cell " << i;
+    }
+}
+
+TEST_F(PdfCards, APartSheetHasInkOnlyWhereItsCardsAreAndBehindThem) {
+    // Five cards: the first row and the first cell of the second. Their backs lie in the same
+    // rows with the columns mirrored.
+    const cards::SheetLayout layout = cards::sheetLayout(cards::Paper::A4);
+    const std::vector<Image> pages = render(3, 4);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::set<int> fronts = {0, 1, 2, 3, 4}, backs = {3, 2, 1, 0, 7};
+    for (int i = 0; i < 20; ++i) {
+        const int front = inkIn(pages[0], layout.cell(i)), back = inkIn(pages[1], layout.cell(i));
+        if (fronts.count(i))
+            EXPECT_GT(front, 20) << "front cell " << i;
+        else
+            EXPECT_EQ(front, 0) << "front cell " << i;
+        if (backs.count(i))
+            EXPECT_GT(back, 20) << "back cell " << i;
+        else
+            EXPECT_EQ(back, 0) << "back cell " << i;
+    }
+}
+
+TEST_F(PdfCards, EachBackLiesBehindItsFrontAndTheGradeSitsInTheTopRightCorner) {
+    const std::vector<Word> front = wordsOnPage(pdf_, 1), back = wordsOnPage(pdf_, 2);
+    const cards::SheetLayout layout = cards::sheetLayout(cards::Paper::A4);
+    const double pageWidth = layout.page.width();
+    const double cellWidth = layout.cell(0).width(), cellHeight = layout.cell(0).height();
+    std::vector<const Word*> grades;
+    for (const Word& w : front)
+        if (w.text == "8급") grades.push_back(&w);
+    EXPECT_EQ(grades.size(), 20u);
+    for (int k = 1; k <= 20; ++k) {
+        const Word* glyph = find(front, QString::fromStdString(kGlyphs[k - 1]));
+        const Word* meaning = find(back, QString("훈음%1").arg(k));
+        const Word* reading = find(back, QString("음%1").arg(k));
+        const Word* example = find(back, QString("예%1").arg(k));
+        ASSERT_TRUE(glyph && meaning && reading && example) << "card " << k;
+        // Flipped on the long edge, a point at x on the front lies at pageWidth - x behind.
+        const QPointF f = glyph->box.center();
+        for (const Word* w : {meaning, reading, example}) {
+            EXPECT_NEAR(w->box.center().x(), pageWidth - f.x(), 3) << "card " << k;
+            EXPECT_NEAR(w->box.center().y(), f.y(), cellHeight / 2) << "card " << k;
+        }
+        EXPECT_LT(meaning->box.bottom(), reading->box.top());
+        EXPECT_LT(reading->box.bottom(), example->box.top());
+        // The grade: in the same card, right of and above the character.
+        const auto own = std::find_if(grades.begin(), grades.end(), [&](const Word* g) {
+            return std::abs(g->box.center().x() - f.x()) < cellWidth / 2 &&
+                   std::abs(g->box.center().y() - f.y()) < cellHeight / 2;
+        });
+        ASSERT_NE(own, grades.end()) << "card " << k;
+        EXPECT_GT((*own)->box.left(), f.x());
+        EXPECT_LT((*own)->box.bottom(), glyph->box.center().y());
+    }
+}
+
+TEST_F(PdfCards, FontsAreEmbeddedAndFrontsUseTheLargeCharactersFace) {
+    const std::string all = capture(std::string(TARVIK_PDFFONTS) + " " + quoted(pdf_));
+    int rows = 0;
+    std::istringstream lines(all);
+    std::string line;
+    std::getline(lines, line); // heading
+    std::getline(lines, line); // rule
+    while (std::getline(lines, line)) {
+        ++rows;
+        // name type encoding emb sub uni id: the font is embedded when "emb" says yes.
+        std::istringstream cols(line);
+        std::string name, type1, type2, encoding, emb;
+        cols >> name >> type1 >> type2 >> encoding >> emb;
+        EXPECT_EQ(emb, "yes") << line;
+    }
+    EXPECT_GE(rows, 2) << all;
+
+    // The face of the window's large character, as PostScript names it (no blanks).
+    QString face = window::windowsFont("궁서체", 80).families().value(0);
+    face.remove(u' ');
+    const std::string frontFonts =
+        capture(std::string(TARVIK_PDFFONTS) + " -f 1 -l 1 " + quoted(pdf_));
+    EXPECT_TRUE(QString::fromStdString(frontFonts).contains(face, Qt::CaseInsensitive))
+        << face.toStdString() << " not in\n"
+        << frontFonts;
+}
+
+TEST_F(PdfCards, LetterPaperOnRequest) {
+    const fs::path letter = *out_ / "letter.pdf";
+    const Outcome o = run({"pdf", "--paper", "letter", letter.string()}, folder_->path());
+    ASSERT_EQ(o.code, cards::kDone) << o.err;
+    const std::string info = capture(std::string(TARVIK_PDFINFO) + " " + quoted(letter));
+    EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+}
+
+// Every character of the shipped file, and all its other text, finds a face that holds it.
+TEST(PdfShippedCards, NoCharacterIsLeftWithoutAFace) {
+    const fs::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
+    auto data = std::make_unique<store::전역변수>();
+    ASSERT_EQ(store::loadCharacterFile(*data, shipped), 3488);
+    const std::vector<cards::Card> all =
+        cards::selectCards(*data, cards::gradesEasiestFirst(), false);
+    ASSERT_EQ(all.size(), 3488u);
+    window::installFontSubstitutions();
+    cards::CardFaces faces = cards::windowFaces();
+    ASSERT_GT(faces.character.size(), 0);
+    EXPECT_EQ(faces.character.family(0), window::windowsFont("궁서체", 80).families().value(0));
+    const cards::PdfOutput pdf = cards::renderPdf(all, cards::Paper::A4, faces);
+    EXPECT_EQ(pdf.pages, 2 * 175);
+    EXPECT_TRUE(pdf.missing.empty());
+    EXPECT_TRUE(pdf.bytes.startsWith("%PDF-"));
+}
+
+TEST(FaceChain, EachCharacterGoesToTheFirstFaceThatHoldsIt) {
+    // The gothic face holds Hangul and the Hanja of code page 949, not 丂 (U+4E02).
+    cards::FaceChain chain({"NanumGothic", "Noto Serif CJK KR"}, false);
+    ASSERT_EQ(chain.size(), 2) << "fonts-nanum and fonts-noto-cjk must be installed";
+    std::set<char32_t> missing;
+    const QString text = QString::fromUtf8("가나 家丂\u2028ab\U000F0001家");
+    const std::vector<cards::FaceChain::Run> runs = chain.split(text, missing);
+    EXPECT_EQ(missing, std::set<char32_t>{0xF0001});
+    for (const auto& run : runs) {
+        QFont f(chain.family(run.face));
+        f.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont raw = QRawFont::fromFont(f);
+        for (const char32_t cp : run.text.toUcs4()) {
+            if (cp == QChar::LineSeparator) continue;
+            EXPECT_TRUE(raw.supportsCharacter(cp))
+                << chain.family(run.face).toStdString() << " lacks U+" << std::hex << unsigned(cp);
+        }
+    }
+    // Only the character that no face holds is lost; the order stays.
+    const std::vector<cards::FaceChain::Run> expected = {
+        {QString::fromUtf8("가나 家"), 0},
+        {QString::fromUtf8("丂\u2028"), 1},
+        {QString::fromUtf8("ab家"), 0},
+    };
+    EXPECT_EQ(runs, expected);
+}
+
+TEST(FaceChain, ACharacterNoFaceHoldsIsReportedNotDrawn) {
+    cards::FaceChain faces({"Noto Serif CJK KR"}), text({"NanumGothic"});
+    cards::CardFaces both{std::move(faces), std::move(text)};
+    const std::vector<cards::Card> card = {
+        {1, "8급", "\U000F0002", "뜻\U000F0003", "음", "", false}};
+    const cards::PdfOutput pdf = cards::renderPdf(card, cards::Paper::A4, both);
+    EXPECT_EQ(pdf.pages, 2);
+    EXPECT_EQ(pdf.missing, (std::set<char32_t>{0xF0002, 0xF0003}));
+}
+
+} // namespace

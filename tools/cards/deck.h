@@ -1,0 +1,39 @@
+// The cards to take along: which characters, in which order, with what on them.
+#pragma once
+
+#include "store/tables.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cards {
+
+// One character as it goes on a card or into a note.
+struct Card {
+    int row = 0;          // its row in the character file
+    std::string grade;    // field 2, one of the eleven grade captions
+    std::string glyph;    // field 3
+    std::string meaning;  // field 4, the meaning-reading
+    std::string reading;  // field 5
+    std::string examples; // field 6, the usage examples
+    bool memorised = false;
+};
+
+// The grades in the order the character file lists them, easiest first: 8급 … 1급.
+std::vector<std::string> gradesEasiestFirst();
+
+// Reads a grade list such as "8급,7급": pieces separated by commas, blanks around a piece
+// ignored, a grade named twice counted once. Returns the grades, or nullopt with the first piece
+// that is not a grade caption (or is empty) in `unknown`.
+std::optional<std::vector<std::string>> parseGrades(std::string_view list, std::string& unknown);
+
+// The characters of the given grades as the drill lists them when those grade boxes are
+// ticked (per grade, the first unbroken run of rows with that grade), in the order of the
+// character file. A row without a character is left out; with `unmemorisedOnly`, so are the
+// characters marked memorised.
+std::vector<Card> selectCards(const store::전역변수& data, const std::vector<std::string>& grades,
+                              bool unmemorisedOnly);
+
+} // namespace cards
