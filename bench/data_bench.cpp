@@ -58,7 +58,7 @@ void BM_CharacterFileLoad(benchmark::State& state) {
     state.SetLabel(shipped ? "shipped file" : "generated file");
     const auto path = characterFile();
     loadIntoFreshTables(state,
-                        [&](store::전역변수& d) { return store::loadCharacterFile(d, path); });
+                        [&](store::전역변수& d) { return store::loadCharacterFile(d, path).rows; });
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
@@ -125,7 +125,8 @@ BENCHMARK(BM_CharacterFileLoad_Floor)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressLoad(benchmark::State& state) {
     const auto path = progressFile();
-    loadIntoFreshTables(state, [&](store::전역변수& d) { return store::loadProgress(d, path); });
+    loadIntoFreshTables(state,
+                        [&](store::전역변수& d) { return store::loadProgress(d, path).rows; });
 }
 BENCHMARK(BM_ProgressLoad)->Unit(benchmark::kMicrosecond);
 

@@ -28,6 +28,9 @@ public:
         return std::nullopt;
     }
     void showError(const std::string&, const std::string&) override {}
+    platform::RetryAnswer askRetryOrDiscard(const std::string&, const std::string&) override {
+        return platform::RetryAnswer::Discard;
+    }
 };
 
 // A program folder with the character file, a progress file and every grade box on, and the

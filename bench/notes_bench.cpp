@@ -1,7 +1,8 @@
 // Notes pages: reading and writing a 1 MB page, and the floor for reading it, Qt's own HTML
-// importer on the same content.
+// importer on the same content; saving a page into a Data folder of few and of many pages.
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
+#include "platform/files.h"
 #include "sample_data.h"
 
 #include <QTextDocument>
@@ -57,6 +58,22 @@ void BM_NotesPageWrite(benchmark::State& state) {
     state.counters["rtf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_NotesPageWrite)->Unit(benchmark::kMillisecond);
+
+// Saving a small page (atomically, flushed to disk) into a Data folder that holds `range(0)`
+// other pages: a save costs the same whatever else the folder holds.
+void BM_NotesPageSave(benchmark::State& state) {
+    ScratchFolder folder;
+    const std::filesystem::path data = folder.path() / "Data";
+    std::filesystem::create_directories(data);
+    for (int i = 0; i < state.range(0); ++i)
+        writeBytes(data / ("page-" + std::to_string(i)), "{\\rtf1 notes}");
+    const std::string bytes = "{\\rtf1 the page being saved}";
+    for (auto _ : state) {
+        const platform::WriteResult r = platform::writeFileAtomically(data / "家", bytes);
+        if (!r) state.SkipWithError(r.error.c_str());
+    }
+}
+BENCHMARK(BM_NotesPageSave)->Arg(0)->Arg(3488)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace bench

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static auto data = std::make_unique<store::전역변수>();
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
 
-    const int rows = store::loadCharacterFile(*data, file.hold(input));
+    const int rows = store::loadCharacterFile(*data, file.hold(input)).rows;
 
     std::vector<std::string_view> lines;
     platform::forEachLine(input, [&](std::string_view line) {

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     static int filled = 0;
     for (int k = 1; k <= filled; ++k)
         first->경험치[k] = store::ProgressRow{};
-    const int rows = store::loadProgress(*first, file.hold(input));
+    const int rows = store::loadProgress(*first, file.hold(input)).rows;
     filled = rows;
 
     int lines = 0;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // the input itself so that a failure reproduces.
     if (std::hash<std::string_view>{}(input) % 16 == 0) {
         const std::string rendered = store::renderProgress(*first);
-        require(store::loadProgress(*second, saved.hold(rendered)) == store::kRows,
+        require(store::loadProgress(*second, saved.hold(rendered)).rows == store::kRows,
                 "a saved file has every row");
         for (int k = 1; k <= store::kRows; ++k)
             require(first->경험치[k].fields == second->경험치[k].fields, "save and reload agree");

@@ -54,7 +54,8 @@ fi
 # own kind are taken from it: the programs and plain names directly in Data/ other than
 # the progress file.
 if [ "$installed" = 1 ]; then
-    names=(tarvik tarvik-migrate tarvik-cards)
+    # .tarvik.lock is left only by a copy of the program that was killed.
+    names=(tarvik tarvik-migrate tarvik-cards .tarvik.lock)
     if [ -f "$prefix/$manifest_name" ]; then
         while IFS= read -r line || [ -n "$line" ]; do
             rest=${line#Data/}
@@ -83,6 +84,8 @@ fi
 # The learner's files: the grade selection and everything in Data/.
 learner=()
 if [ -e "$prefix/config.txt" ] || [ -L "$prefix/config.txt" ]; then learner+=("$prefix/config.txt"); fi
+# Grade selections a session saved beside a config.txt it could not replace.
+for f in "$prefix"/config-이번학습-*.txt; do learner+=("$f"); done
 if [ -d "$prefix/Data" ] && [ ! -L "$prefix/Data" ]; then
     for f in "$prefix"/Data/*; do learner+=("$f"); done
 fi
@@ -118,6 +121,7 @@ kept=()
 for f in "${learner[@]}"; do
     case ${f#"$prefix"/} in
     config.txt) kept+=("config.txt (grade selection)") ;;
+    config-이번학습-*) kept+=("${f#"$prefix"/} (a session's grade selection)") ;;
     Data/경험치.txt) kept+=("Data/경험치.txt (progress)") ;;
     *) pages=$((pages + 1)) ;;
     esac

@@ -59,7 +59,7 @@ void Study::Count완료() {
 
 void Study::Apply급수() {
     clearForNextCharacter(form_);
-    form_.완료체크.setValue(0);
+    clearMemorisedBox();
 
     const Listing listing = buildList();
     data_.출제수 = static_cast<std::int16_t>(listing.listed);
@@ -104,7 +104,14 @@ void Study::Pick글자(int c) {
     form_.소한글자.setText(data_.현재글자);
 }
 
+void Study::clearMemorisedBox() {
+    clearingBox_ = true;
+    form_.완료체크.setValue(0);
+    clearingBox_ = false;
+}
+
 void Study::on완료체크() {
+    if (clearingBox_) return;
     const long r = data_.현재번호.numeric();
     if (r <= 0) return;
     const int state = form_.완료체크.value();

@@ -41,8 +41,16 @@ public:
     // Draw a character not yet memorised among list positions 1 to c and show it.
     void Pick글자(int c);
 
-    // The memorised box was clicked (by the learner or by a state change in code).
+    // The memorised box was clicked (by the learner or by a state change in code). A click or a
+    // state set by any code writes the box's state as the mark of the character on display,
+    // except the clearing below.
     void on완료체크();
+
+    // Unchecks the memorised box before a new list or a new draw. Its click handling still runs
+    // at once, but changes no mark: a mark changes only by the learner's click on the box and by
+    // the reset, so a character ticked memorised stays memorised when the learner ticks a grade
+    // box or draws again, and the draw's fallback to a memorised character keeps its mark.
+    void clearMemorisedBox();
 
 private:
     struct Listing {
@@ -55,6 +63,7 @@ private:
     메인& form_;
     platform::RandomSource& random_;
     platform::DialogHost& dialogs_;
+    bool clearingBox_ = false; // clearMemorisedBox is unchecking the box
 };
 
 } // namespace drill

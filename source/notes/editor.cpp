@@ -1,7 +1,10 @@
 #include "notes/editor.h"
 
 #include "notes/pages.h"
+#include "notes/rtf_writer.h"
 #include "store/numbers.h"
+
+#include <sys/stat.h>
 
 namespace notes {
 
@@ -25,15 +28,32 @@ void Editor::showEditing() {
     box_.setFocus();
 }
 
+bool Editor::holdsUnsavedEdit() const {
+    return saveFailed_ && editing();
+}
+
+bool Editor::openPage() {
+    const platform::ReadStatus status = Open메뉴얼(paths_, box_, data_.현재글자);
+    if (!status.failed()) return true;
+    dialogs_.showError("노트를 열지 못했습니다",
+                       status.error + "\n이 노트 파일은 그대로 두었습니다.");
+    return false;
+}
+
 void Editor::on편집() {
     if (data_.현재글자.empty()) return;
     const std::string& caption = form_.편집.caption();
     if (caption == drill::kViewing.caption) {
-        Open메뉴얼(paths_, box_, data_.현재글자);
+        // A page that is there but could not be read is not edited: saving the box would write
+        // over it with what little was read.
+        if (!openPage()) return;
+        saveFailed_ = false;
         showEditing();
     } else if (caption == drill::kEditing.caption) {
         drill::showNotes(form_, drill::kViewing);
         const platform::WriteResult saved = Save메뉴얼(paths_, box_, data_.현재글자);
+        saveFailed_ = !saved.ok;
+        lastSaveError_ = saved.error;
         if (!saved.ok) {
             // Nothing typed is lost: the edit stays in the box, still editable.
             dialogs_.showError("저장 실패", "노트를 저장하지 못했습니다.\n" + saved.error);
@@ -42,16 +62,43 @@ void Editor::on편집() {
     }
 }
 
+platform::WriteResult Editor::saveAgain() {
+    const platform::WriteResult saved = Save메뉴얼(paths_, box_, data_.현재글자);
+    lastSaveError_ = saved.error;
+    if (saved.ok) {
+        saveFailed_ = false;
+        drill::showNotes(form_, drill::kViewing);
+    }
+    return saved;
+}
+
+platform::WriteResult Editor::keepBesideThePage(std::time_t now, std::string& where) {
+    const auto page = paths_.notesPage(data_.현재글자);
+    const std::filesystem::path beside =
+        paths_.dataFolder() / ((page ? page->filename().string() : std::string("노트")) + ".rtf");
+    std::filesystem::path copy;
+    struct stat st {};
+    for (int attempt = 1;; ++attempt) {
+        copy = store::sessionCopyName(beside, now, attempt);
+        if (::lstat(copy.c_str(), &st) != 0) break;
+    }
+    const platform::WriteResult kept =
+        platform::writeFileAtomically(copy, writeRtf(box_.document()));
+    if (kept.ok) where = copy.string();
+    return kept;
+}
+
 void Editor::on취소버튼() {
     drill::showNotes(form_, drill::kViewing);
-    Open메뉴얼(paths_, box_, data_.현재글자);
+    saveFailed_ = false;
+    openPage();
 }
 
 void Editor::on상세버튼() {
     if (!data_.현재글자.empty()) {
         form_.훈음.setVisible(true);
         form_.사용예.setVisible(true);
-        Open메뉴얼(paths_, box_, data_.현재글자);
+        openPage();
     }
     const long r = data_.현재번호.numeric();
     if (r <= 0 || !store::isRow(r)) return;

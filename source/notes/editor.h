@@ -7,6 +7,9 @@
 #include "store/paths.h"
 #include "store/tables.h"
 
+#include <ctime>
+#include <string>
+
 namespace notes {
 
 inline constexpr const char* kColorTitle = "글자색 변경";
@@ -29,8 +32,23 @@ public:
     bool editing() const;
     platform::CommonDialog& cd1() { return cd1_; }
 
+    // True while the box holds an edit whose save failed: the page is still being edited and
+    // nothing has saved or given up the edit since.
+    bool holdsUnsavedEdit() const;
+    // Why the last save failed, for the learner.
+    const std::string& lastSaveError() const { return lastSaveError_; }
+    // Saves the edit once more, as 저장 does; on success the notes controls are at rest again.
+    platform::WriteResult saveAgain();
+    // Writes the edit as an RTF file beside its page, named as a session copy
+    // (store::sessionCopyName: "家-이번학습-<time>.rtf"), for when its page cannot be written.
+    // Returns the result and, when it succeeded, the file's path in `where`.
+    platform::WriteResult keepBesideThePage(std::time_t now, std::string& where);
+
 private:
     void showEditing();
+    // Shows the page of the character on display; a page that is there but could not be read
+    // is told to the learner. False in that case.
+    bool openPage();
 
     store::전역변수& data_;
     drill::메인& form_;
@@ -38,6 +56,8 @@ private:
     const store::AppPaths& paths_;
     platform::DialogHost& dialogs_;
     platform::CommonDialog cd1_;
+    bool saveFailed_ = false; // the last 저장 of the page being edited failed
+    std::string lastSaveError_;
 };
 
 } // namespace notes

@@ -9,16 +9,19 @@
 
 namespace notes {
 
-// The most of a page that is read; the rest of a larger file is not shown.
+// The largest page that is read; a larger file is not shown (and so never saved over).
 inline constexpr std::size_t kMaxPageBytes = 64u << 20;
 
 // Shows the page of character 메뉴얼이름 in the box, or leaves the box empty when there is none
-// or it cannot be read. A file that is not RTF shows as plain text.
-void Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
-                std::string_view 메뉴얼이름);
+// or it cannot be read whole. A file that is not RTF shows as plain text. Tells which: Absent
+// (no page), Whole (shown), or Failed with the reason (the box stays empty).
+platform::ReadStatus Open메뉴얼(const store::AppPaths& paths, platform::QtRichTextBox& box,
+                                std::string_view 메뉴얼이름);
 
 // Writes the box's content as the page of character 메뉴얼이름, replacing the old page
-// atomically. A character that cannot be a plain file name in the Data folder is refused.
+// atomically (see platform::writeFileAtomically: a read-only page is not replaced, a link is
+// saved through). A character that cannot be a plain file name in the Data folder, or that
+// names one of the program's own files, is refused.
 platform::WriteResult Save메뉴얼(const store::AppPaths& paths, const platform::QtRichTextBox& box,
                                  std::string_view 메뉴얼이름);
 

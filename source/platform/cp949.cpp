@@ -116,6 +116,43 @@ std::string decodeCp949(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// Converts with iconv alone. On failure returns false with the input offset where it stopped.
+bool iconvEncode(std::string_view utf8, std::string& out, std::size_t& stoppedAt) {
+    iconv_t cd = encoder();
+    // Code page 949 never needs more bytes than UTF-8 does; iconv may ask for more room.
+    std::size_t used = 0;
+    out.resize(utf8.size() + 16);
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    while (inLeft > 0) {
+        char* dst = out.data() + used;
+        std::size_t dstLeft = out.size() - used;
+        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        used = static_cast<std::size_t>(dst - out.data());
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        stoppedAt = static_cast<std::size_t>(in - utf8.data());
+        out.resize(used);
+        return false;
+    }
+    out.resize(used);
+    return true;
+}
+
+// True when the character decodes back from its code page 949 bytes to itself.
+bool roundTrips(std::string_view character) {
+    std::string bytes;
+    std::size_t stoppedAt = 0;
+    return iconvEncode(character, bytes, stoppedAt) && decodeCp949(bytes) == character;
+}
+
+} // namespace
+
 Cp949Encoding encodeCp949(std::string_view utf8) {
     Cp949Encoding result;
     if (isAscii(utf8)) {
@@ -123,29 +160,29 @@ Cp949Encoding encodeCp949(std::string_view utf8) {
         result.ok = true;
         return result;
     }
-    iconv_t cd = encoder();
-    // Code page 949 never needs more bytes than UTF-8 does; iconv may ask for more room.
-    std::size_t used = 0;
-    result.bytes.resize(utf8.size() + 16);
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    while (inLeft > 0) {
-        char* dst = result.bytes.data() + used;
-        std::size_t dstLeft = result.bytes.size() - used;
-        const std::size_t done = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        used = static_cast<std::size_t>(dst - result.bytes.data());
-        if (done != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG) {
-            result.bytes.resize(result.bytes.size() * 2);
-            continue;
-        }
-        result.badOffset = static_cast<std::size_t>(in - utf8.data());
-        std::size_t pos = result.badOffset;
+    const auto refuse = [&](std::size_t offset) {
+        result.badOffset = offset;
+        std::size_t pos = offset;
         result.badCharacter = pos < utf8.size() ? nextCodePoint(utf8, pos) : kReplacementCharacter;
         result.bytes.clear();
         return result;
+    };
+    // iconv's word is not enough: glibc drops some characters (the tag characters U+E0000 to
+    // U+E007F) and reports success. What does not decode back to the text was not encoded, and
+    // the first such character may come before the one where iconv stopped.
+    std::size_t stoppedAt = utf8.size();
+    const bool converted = iconvEncode(utf8, result.bytes, stoppedAt);
+    const std::string_view done = utf8.substr(0, stoppedAt);
+    if (decodeCp949(result.bytes) != done) {
+        std::size_t pos = 0;
+        while (pos < done.size()) {
+            const std::size_t start = pos;
+            nextCodePoint(done, pos);
+            if (!roundTrips(done.substr(start, pos - start))) return refuse(start);
+        }
+        return refuse(0); // never reached: some character of it must fail on its own
     }
-    result.bytes.resize(used);
+    if (!converted) return refuse(stoppedAt);
     result.ok = true;
     return result;
 }

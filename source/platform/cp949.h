@@ -43,8 +43,10 @@ struct Cp949Encoding {
     char32_t badCharacter = 0; // that character (U+FFFD for malformed UTF-8 input)
 };
 
-// Encodes UTF-8 text into code page 949. Never substitutes: if any character cannot be held,
-// the result is not ok and tells which character and where.
+// Encodes UTF-8 text into code page 949. Never substitutes or drops: if any character cannot be
+// held, the result is not ok and tells which character and where. The bytes are decoded again
+// and must give the text back, so a character iconv drops while reporting success (glibc does
+// so with the tag characters U+E0000 to U+E007F) counts as one that cannot be held.
 Cp949Encoding encodeCp949(std::string_view utf8);
 
 // True when the text can be written in code page 949 exactly.

@@ -21,6 +21,13 @@ struct FontChoice {
     friend bool operator==(const FontChoice&, const FontChoice&) = default;
 };
 
+// The learner's answer to the question whether to try a failed save once more.
+enum class RetryAnswer {
+    Retry,    // 저장 다시 시도
+    Discard,  // 버리기
+    NoAnswer, // the question was closed unanswered, because the program is ending
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -35,6 +42,8 @@ public:
     virtual std::optional<FontChoice> chooseFont(const FontChoice& initial) = 0;
     // Something failed that the learner must know of (a file that could not be saved).
     virtual void showError(const std::string& title, const std::string& text) = 0;
+    // A question with a warning icon and two buttons, 저장 다시 시도 (the default) and 버리기.
+    virtual RetryAnswer askRetryOrDiscard(const std::string& text, const std::string& title) = 0;
 };
 
 } // namespace platform

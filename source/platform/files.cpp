@@ -1,21 +1,128 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::string_view kTemporarySuffix = ".tarvik-new";
+constexpr std::size_t kMaxNameBytes = 255;
 
-std::string describe(const char* what, const std::filesystem::path& path, int err) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(err);
+std::string reasonOf(int err) {
+    return describeFileError(err);
+}
+
+ReadStatus readFailure(const std::filesystem::path& path, const std::string& reason, int err) {
+    return {ReadState::Failed, readFailureMessage(path, reason), err};
+}
+
+ReadStatus readFailure(const std::filesystem::path& path, int err) {
+    return readFailure(path, reasonOf(err), err);
+}
+
+// Opens a regular file for reading without ever blocking: stat first, so that a FIFO, a socket
+// or a device is refused unopened, then open without waiting and check again what was opened.
+// Returns the descriptor, or -1 with `status` Absent or Failed.
+int openRegular(const std::filesystem::path& path, ReadStatus& status) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        status = err == ENOENT || err == ENOTDIR ? ReadStatus{} : readFailure(path, err);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        status = S_ISDIR(st.st_mode) ? readFailure(path, "파일이 아니라 폴더입니다", EISDIR)
+                                     : readFailure(path, "일반 파일이 아닙니다", 0);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        status = err == ENOENT ? ReadStatus{} : readFailure(path, err);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        status = readFailure(path, "일반 파일이 아닙니다", 0);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    status = {ReadState::Whole, {}, 0};
+    return fd;
+}
+
+// Reads up to `count` bytes, going on after EINTR. Returns what read() returns.
+ssize_t readSome(int fd, char* buf, std::size_t count) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, count);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
 }
 
 } // namespace
+
+std::string describeFileError(int err) {
+    const char* reason;
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        reason = "디스크에 남은 공간이 없습니다";
+        break;
+    case EROFS:
+        reason = "읽기 전용 디스크입니다";
+        break;
+    case EACCES:
+    case EPERM:
+        reason = "권한이 없습니다";
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = "폴더가 없습니다";
+        break;
+    case EIO:
+        reason = "입출력 오류가 났습니다";
+        break;
+    case EISDIR:
+        reason = "파일이 아니라 폴더입니다";
+        break;
+    case ENAMETOOLONG:
+        reason = "이름이 너무 깁니다";
+        break;
+    case ELOOP:
+        reason = "링크가 너무 여러 번 이어집니다";
+        break;
+    case EMFILE:
+    case ENFILE:
+        reason = "열린 파일이 너무 많습니다";
+        break;
+    case EWOULDBLOCK:
+        reason = "다른 저장이 끝나지 않았습니다";
+        break;
+    default:
+        reason = "오류가 났습니다";
+        break;
+    }
+    return std::string(reason) + " (" + std::strerror(err) + ")";
+}
+
+std::string readFailureMessage(const std::filesystem::path& path, const std::string& reason) {
+    return path.string() + " 파일을 읽지 못했습니다: " + reason;
+}
+
+std::string saveFailureMessage(const std::filesystem::path& path, const std::string& reason) {
+    return path.string() + " 파일을 저장하지 못했습니다: " + reason;
+}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -29,30 +136,38 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+FileContent readWholeFile(const std::filesystem::path& path, std::size_t limit) {
+    FileContent content;
+    const int fd = openRegular(path, content.status);
+    if (fd < 0) return content;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string data;
-    std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit);
-    data.reserve(want);
+    if (::fstat(fd, &st) == 0)
+        content.bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit));
     char buf[kChunk];
-    while (data.size() < limit) {
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - data.size()));
+    for (;;) {
+        const std::size_t room = limit - content.bytes.size();
+        // At the limit, one more byte tells whether the file goes on.
+        const ssize_t n = readSome(fd, buf, room == 0 ? 1 : std::min(sizeof buf, room));
         if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            content.status = readFailure(path, errno);
+            break;
         }
         if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        if (room == 0) {
+            content.status = readFailure(path, "파일이 너무 큽니다", EFBIG);
+            break;
+        }
+        content.bytes.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return data;
+    return content;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+    FileContent content = readWholeFile(path, limit);
+    if (content.status.whole() || content.status.errorCode == EFBIG)
+        return std::move(content.bytes);
+    return std::nullopt;
 }
 
 bool isRegularFile(const std::filesystem::path& path) {
@@ -61,92 +176,215 @@ bool isRegularFile(const std::filesystem::path& path) {
 }
 
 bool isReadableFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ReadStatus status;
+    const int fd = openRegular(path, status);
     if (fd < 0) return false;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return regular;
+    return true;
+}
+
+std::string temporaryFileName(std::string_view name) {
+    // Keep the whole name within the system's limit, cutting a long name at a character's start.
+    std::size_t keep = std::min(name.size(), kMaxNameBytes - 1 - kTemporarySuffix.size());
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::string temp = ".";
+    temp.append(name.substr(0, keep));
+    temp.append(kTemporarySuffix);
+    return temp;
+}
+
+bool isTemporaryFileName(std::string_view name) {
+    return name.size() > 1 + kTemporarySuffix.size() && name.front() == '.' &&
+           name.substr(name.size() - kTemporarySuffix.size()) == kTemporarySuffix;
 }
 
 namespace {
 
-// Removes the temporary files that saves of `path` killed before their rename left behind:
-// ".<name>.new-" and six characters, beside the file. `keep` is the one being written now.
-void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix,
-                     const std::string& keep) {
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder, ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            it->path().string() != keep && it->is_regular_file(ec))
-            ::unlink(it->path().c_str());
+// Follows a chain of symbolic links from `path` to the file that it finally names (which need
+// not exist yet). Returns 0, or the error that stopped it (ELOOP for a chain too long).
+int followLinks(std::filesystem::path& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            if (n < 0) return errno;
+            if (static_cast<std::size_t>(n) < target.size()) {
+                target.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        const std::filesystem::path next(target);
+        path = next.is_absolute() ? next : path.parent_path() / next;
     }
+    return ELOOP;
 }
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The temporary file of one save: created or taken over at its fixed name, and locked for as
+// long as the save is in flight. Two descriptors share the lock: `fd` is written and closed
+// (so that a failing close is seen) while `lockFd` keeps the lock until the rename is done.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (fd >= 0) ::close(fd);
+        if (lockFd_ >= 0) {
+            if (!renamed_) ::unlink(path_.c_str()); // still ours: the lock is held
+            ::close(lockFd_);
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Opens the temporary file, waiting (a few seconds at most) for another save of the same
+    // file to finish. Returns 0 or the error.
+    int open() {
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + seconds(5);
+        for (;;) {
+            const int f =
+                ::open(path_.c_str(),
+                       O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+            if (f < 0) return errno;
+            struct stat opened {};
+            if (::fstat(f, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                ::close(f);
+                return EEXIST;
+            }
+            if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno;
+                ::close(f);
+                if (err != EWOULDBLOCK) return err;
+                if (steady_clock::now() > deadline) return EWOULDBLOCK;
+                std::this_thread::sleep_for(milliseconds(20));
+                continue;
+            }
+            // Between the open and the lock, the save that held it may have renamed it into
+            // place, or a clean-up removed it: then the name is no longer this file.
+            struct stat named {};
+            if (::fstat(f, &opened) != 0 || opened.st_nlink == 0 ||
+                ::lstat(path_.c_str(), &named) != 0 || !sameFile(opened, named)) {
+                ::close(f);
+                continue;
+            }
+            lockFd_ = f;
+            fd = ::dup(f);
+            if (fd < 0) return errno;
+            // A killed save's leftover is taken over: start it empty.
+            if (::ftruncate(fd, 0) != 0) return errno;
+            return 0;
+        }
+    }
+
+    // Closes the writing descriptor; 0 or the error that close reported.
+    int closeWriting() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0 ? 0 : errno;
+    }
+
+    int renameOver(const std::filesystem::path& target) {
+        if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+        renamed_ = true;
+        return 0;
+    }
+
+    int fd = -1;
+
+private:
+    std::filesystem::path path_;
+    int lockFd_ = -1;
+    bool renamed_ = false;
+};
 
 } // namespace
 
 WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".new-XXXXXX";
-    std::string temp = (folder / name).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return {false, describe("cannot save", path, errno)};
+    std::filesystem::path target = path;
+    const int linkError = followLinks(target);
+    const auto fail = [&](const std::string& reason, int err) {
+        std::string message = saveFailureMessage(path, reason);
+        if (target != path) message += "\n(링크가 가리키는 파일: " + target.string() + ")";
+        return WriteResult{false, std::move(message), err};
+    };
+    const auto failWith = [&](int err) { return fail(reasonOf(err), err); };
+    if (linkError != 0) return failWith(linkError);
 
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
+    // The file being replaced: only a regular file, and only one this process may write.
     struct stat old {};
+    const bool exists = ::lstat(target.c_str(), &old) == 0;
     mode_t mode;
-    if (::stat(path.c_str(), &old) == 0) {
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) return fail("파일이 아니라 폴더입니다", EISDIR);
+        if (!S_ISREG(old.st_mode)) return fail("일반 파일이 아닙니다", 0);
+        if ((old.st_mode & 0222) == 0) return fail("읽기 전용 파일입니다", EACCES);
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return failWith(errno);
         mode = old.st_mode & 07777;
     } else {
-        mode_t mask = ::umask(0);
+        const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd, mode);
 
-    const auto fail = [&](const char* what, const std::filesystem::path& p) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return WriteResult{false, describe(what, p, err)};
-    };
-    if (!writeAll(fd, bytes)) return fail("cannot save", path);
-    if (::fsync(fd) != 0) return fail("cannot save", path);
-    if (::close(fd) != 0) {
-        fd = -1;
-        int err = errno;
-        ::unlink(temp.c_str());
-        return {false, describe("cannot save", path, err)};
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    TemporaryFile temp(folder / temporaryFileName(target.filename().string()));
+    if (const int err = temp.open()) return failWith(err);
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Keep the owner where the system lets us; a failure leaves the file ours.
+        [[maybe_unused]] const int r = ::fchown(temp.fd, old.st_uid, old.st_gid);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return {false, describe("cannot save", path, err)};
-    }
-    removeLeftovers(folder, name.substr(0, name.size() - 6), temp);
+    ::fchmod(temp.fd, mode);
+    if (!writeAll(temp.fd, bytes)) return failWith(errno);
+    if (::fsync(temp.fd) != 0) return failWith(errno);
+    if (const int err = temp.closeWriting()) return failWith(err);
+    if (const int err = temp.renameOver(target)) return failWith(err);
     // Make the rename itself durable. A failure here leaves the new file in place.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
-    return {true, {}};
+    return {true, {}, 0};
+}
+
+int removeAbandonedSaves(const std::filesystem::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!isTemporaryFileName(name)) continue;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+        const int f =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (f < 0) continue;
+        struct stat opened {
+        }, named{};
+        // A save in flight holds the lock; a killed one held it no longer. Once locked here, the
+        // name can change only by this process, so the check and the removal belong together.
+        if (::flock(f, LOCK_EX | LOCK_NB) == 0 && ::fstat(f, &opened) == 0 &&
+            S_ISREG(opened.st_mode) && opened.st_nlink > 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, named) && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(f);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 LineReader::LineReader(const std::filesystem::path& path, std::size_t maxLineBytes)
-    : maxLineBytes_(maxLineBytes) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
+    : path_(path), maxLineBytes_(maxLineBytes) {
+    fd_ = openRegular(path, status_);
     buffer_.resize(kChunk);
 }
 
@@ -162,25 +400,25 @@ bool LineReader::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            eof_ = true;
-            return false;
-        }
-        end_ += static_cast<std::size_t>(n);
-        return true;
+    const ssize_t n = readSome(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n <= 0) {
+        // A failed read is not the end of the file: whoever reads must know it was cut short.
+        if (n < 0) status_ = readFailure(path_, errno);
+        eof_ = true;
+        return false;
     }
+    end_ += static_cast<std::size_t>(n);
+    return true;
 }
 
 bool LineReader::next(std::string& line) {
     line.clear();
+    if (status_.failed()) return false;
     bool any = false;    // something of this line was seen (text or its terminator)
     bool capped = false; // the line passed maxLineBytes_; the rest is being skipped
     for (;;) {
         if (skipLf_) {
-            if (begin_ == end_ && !fill()) return any;
+            if (begin_ == end_ && !fill()) return any && !status_.failed();
             skipLf_ = false;
             if (buffer_[begin_] == '\n') ++begin_;
         }
@@ -206,7 +444,7 @@ bool LineReader::next(std::string& line) {
             // Nothing of the rest is kept; read on without growing the buffer.
             begin_ = end_ = 0;
         }
-        if (!fill()) return any;
+        if (!fill()) return any && !status_.failed();
     }
 }
 

@@ -27,8 +27,9 @@ const std::string kGradeKey = "급수=";
 
 } // namespace
 
-int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
+LoadResult loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
     platform::LineReader reader(path);
+    if (!reader.isOpen()) return {reader.status(), 0};
     // Lines are decoded a batch at a time: one conversion of many lines costs far less than one
     // conversion per line. The lines of a batch are joined by CRs. Decoding keeps every CR (a
     // bad sequence never takes an ASCII byte with it) and makes none, so the decoded batch
@@ -59,11 +60,12 @@ int loadCharacterFile(전역변수& data, const std::filesystem::path& path) {
             store(k + i, nextPiece(rest, '\r'));
         k += lines;
     }
-    return k;
+    return {reader.status(), k};
 }
 
-int loadProgress(전역변수& data, const std::filesystem::path& path) {
+LoadResult loadProgress(전역변수& data, const std::filesystem::path& path) {
     platform::LineReader reader(path);
+    if (!reader.isOpen()) return {reader.status(), 0};
     std::string raw;
     int k = 0;
     while (k < kRows && reader.next(raw)) {
@@ -74,7 +76,7 @@ int loadProgress(전역변수& data, const std::filesystem::path& path) {
         for (std::int16_t& field : data.경험치[k].fields)
             field = readNumber(nextPiece(rest, '\t'));
     }
-    return k;
+    return {reader.status(), k};
 }
 
 std::string renderProgress(const 전역변수& data) {
@@ -95,24 +97,38 @@ platform::WriteResult saveProgress(const 전역변수& data, const std::filesyst
     return platform::writeFileAtomically(path, renderProgress(data));
 }
 
-void loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& path) {
-    // The file is one short line; anything past 64 KiB is not a grade selection.
-    const auto bytes = platform::readFile(path, 64 * 1024);
-    if (!bytes) return;
-    const std::string text = platform::decodeCp949(*bytes);
-    platform::forEachLine(text, [&](std::string_view line) {
-        if (line.find(kGradeKey) == std::string_view::npos) return true;
+platform::ReadStatus loadGradeSelection(const GradeBoxes& boxes,
+                                        const std::filesystem::path& path) {
+    platform::LineReader reader(path);
+    if (!reader.isOpen()) return reader.status();
+    // The states the lines give, each applied over the last: -1 where no line gave one.
+    std::array<int, kGradeBoxCount> states;
+    states.fill(-1);
+    // The key as it stands in the file: a line without these bytes cannot hold it decoded, so
+    // only the few lines that have them are decoded (into one buffer, used again).
+    const std::string encodedKey = encodeOwnText(kGradeKey);
+    std::string raw;
+    std::string text;
+    while (reader.next(raw)) {
+        if (raw.find(encodedKey) == std::string::npos) continue;
+        text.clear();
+        platform::appendDecodedCp949(raw, text);
+        const std::string_view line = text;
+        if (line.find(kGradeKey) == std::string_view::npos) continue;
         std::size_t pos = line.find(' ');
-        for (int box = 1; box <= kGradeBoxCount && pos != std::string_view::npos; ++box) {
+        for (std::size_t box = 0; box < states.size() && pos != std::string_view::npos; ++box) {
             const std::size_t start = pos + 1;
             pos = line.find(' ', start);
             const std::string_view piece = line.substr(
                 start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
             const int state = readNumber(piece);
-            if (state >= 0 && state <= 2) boxes[static_cast<std::size_t>(box - 1)]->setValue(state);
+            if (state >= 0 && state <= 2) states[box] = state;
         }
-        return true;
-    });
+    }
+    if (!reader.status().whole()) return reader.status();
+    for (std::size_t box = 0; box < states.size(); ++box)
+        if (states[box] >= 0) boxes[box]->setValue(states[box]);
+    return reader.status();
 }
 
 std::string renderGradeSelection(const GradeBoxes& boxes) {

@@ -12,16 +12,21 @@
 
 namespace store {
 
+// What a loader made of its file: Absent (nothing read, the tables as they were), Whole, or
+// Failed (the file exists but could not be read whole; the rows before the failure are read).
+struct LoadResult {
+    platform::ReadStatus status;
+    int rows = 0; // rows read
+};
+
 // Reads the character file into 한자DB: line k is row k, split at tabs into fields 1 to 9 as
 // text, exactly as they stand. Lines past row 3500 are not read; a line with fewer than nine
-// pieces leaves the missing fields empty; pieces after the ninth are dropped. Returns the
-// number of rows read.
-int loadCharacterFile(전역변수& data, const std::filesystem::path& path);
+// pieces leaves the missing fields empty; pieces after the ninth are dropped.
+LoadResult loadCharacterFile(전역변수& data, const std::filesystem::path& path);
 
 // Reads the progress file into 경험치: line k is row k, three tab-separated fields by the
-// number rule; missing fields read as 0; lines past row 3500 are not read. Returns the number
-// of rows read.
-int loadProgress(전역변수& data, const std::filesystem::path& path);
+// number rule; missing fields read as 0; lines past row 3500 are not read.
+LoadResult loadProgress(전역변수& data, const std::filesystem::path& path);
 
 // The progress file's bytes: 3500 lines "f1<TAB>f2<TAB>f3" joined by CR LF, none after the last.
 std::string renderProgress(const 전역변수& data);
@@ -33,10 +38,13 @@ platform::WriteResult saveProgress(const 전역변수& data, const std::filesyst
 using GradeBoxes = std::array<platform::CheckBox*, kGradeBoxCount>;
 
 // Reads the grade selection: every line that holds "급수=" is split at single spaces and
-// pieces 2 to 12 set the states of boxes 1 to 11 in order, each by the number rule. Setting a
-// state raises the box's click handling at once when it differs. A line with fewer values sets
-// only the boxes it reaches; a value other than 0, 1 or 2 leaves its box as it is.
-void loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& path);
+// pieces 2 to 12 give the states of boxes 1 to 11 in order, each by the number rule; the lines
+// apply in turn, so the last one decides. A line with fewer values reaches only the boxes it
+// has values for; a value other than 0, 1 or 2 leaves its box as it is. The whole file is read
+// line by line first (however long it is, in bounded memory), and only a file read to its end
+// sets any box: then each box whose state changes is set in box order, which raises its click
+// handling at once. A file that could not be read whole sets no box.
+platform::ReadStatus loadGradeSelection(const GradeBoxes& boxes, const std::filesystem::path& path);
 
 // The grade-selection file's bytes: "급수= " and each box's state followed by one space.
 std::string renderGradeSelection(const GradeBoxes& boxes);

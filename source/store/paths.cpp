@@ -19,8 +19,52 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
+namespace {
+constexpr std::string_view kSessionCopyMark = "-이번학습-";
+} // namespace
+
+namespace {
+
+// True when `name` holds "-이번학습-" and a time stamp as sessionCopyName writes them.
+bool isSessionCopyName(std::string_view name) {
+    const std::size_t mark = name.find(kSessionCopyMark);
+    if (mark == std::string_view::npos) return false;
+    const std::string_view stamp = name.substr(mark + kSessionCopyMark.size());
+    constexpr std::string_view pattern = "0000-00-00-000000";
+    if (stamp.size() < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (pattern[i] == '0' ? !digit : stamp[i] != '-') return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isProgramFileName(std::string_view name) {
+    return name == kCharacterFileName || name == kProgressFileName || name == kLicenceFileName ||
+           platform::isTemporaryFileName(name) || isSessionCopyName(name);
+}
+
+std::filesystem::path sessionCopyName(const std::filesystem::path& file, std::time_t when,
+                                      int attempt) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    std::string name = file.stem().string();
+    name += kSessionCopyMark;
+    name += stamp;
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    name += file.extension().string();
+    return file.parent_path() / name;
+}
+
 std::optional<std::filesystem::path> AppPaths::notesPage(std::string_view c) const {
-    if (!isPlainFileName(c)) return std::nullopt;
+    if (!isPlainFileName(c) || isProgramFileName(c)) return std::nullopt;
     return dataFolder() / std::filesystem::path(std::string(c));
 }
 

@@ -3,6 +3,7 @@
 
 #include "store/names.h"
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -20,7 +21,8 @@ public:
     std::filesystem::path gradeSelectionFile() const { return app_ / kGradeSelectionFileName; }
 
     // The notes page of character c: the Data folder and c as the file name. nullopt when c
-    // cannot safely be a file name there (see isPlainFileName), so the caller opens nothing.
+    // cannot safely be a file name there (see isPlainFileName) or names one of the program's own
+    // files (see isProgramFileName), so the caller opens nothing.
     std::optional<std::filesystem::path> notesPage(std::string_view c) const;
 
 private:
@@ -32,7 +34,20 @@ private:
 // 255 bytes.
 bool isPlainFileName(std::string_view name);
 
-// 0 when the file can be opened for reading (it is closed again at once), 1 on any failure.
+// True when `name` is a file of the program's own in the Data folder and so never a notes page:
+// the character file, the progress file, the licence file, a save's temporary file, or a copy
+// that a session saved beside a file it could not replace (see sessionCopyName).
+bool isProgramFileName(std::string_view name);
+
+// Where a session's state goes when its file is left as it was (it could not be read whole at
+// start-up, or it could not be replaced): beside the file, named by it and the time, as
+// "경험치-이번학습-2025-01-31-140512.txt" for 경험치.txt. `attempt` above 1 adds "-2", "-3"...
+// for a name already taken.
+std::filesystem::path sessionCopyName(const std::filesystem::path& file, std::time_t when,
+                                      int attempt = 1);
+
+// 0 when the file can be opened for reading (it is closed again at once), 1 on any failure. Never
+// blocks: anything but a regular file (a FIFO, a socket, a device) is 1 without being opened.
 int find_update(const std::filesystem::path& file_str);
 
 // True when character c has a notes page: a plain file named exactly c in the Data folder.

@@ -1,5 +1,6 @@
 #include "window/app.h"
 
+#include "platform/qt_convert.h"
 #include "platform/random.h"
 #include "store/paths.h"
 #include "window/driver.h"
@@ -9,27 +10,37 @@
 #include "window/window_icon.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLibraryInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace window {
 namespace {
 
-// SIGTERM, SIGINT and SIGHUP (a desktop logout) close the window the ordinary way, so the
-// shut-down saves both files. The handler only writes a byte to a pipe; the event loop does
-// the rest.
+using platform::q;
+
+// SIGTERM, SIGINT and SIGHUP (a desktop logout) end the program the ordinary way, so the
+// shut-down saves both files. The handler only writes a byte to a pipe; the event loop, or
+// the event loop of whatever message box is open, reads it and calls `signalled`.
 int signalPipe[2] = {-1, -1};
+std::function<void()> signalled;
 
 void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-void watchSignals(MainWindow& window) {
+void watchSignals(QObject* owner) {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -37,14 +48,121 @@ void watchSignals(MainWindow& window) {
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &sa, nullptr);
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char buf[16];
         while (::read(signalPipe[0], buf, sizeof buf) > 0) {
         }
-        window.close();
+        if (signalled) signalled();
     });
 }
+
+// The lock that lets one copy of the program at a time use a program folder, and the local
+// socket by which a second copy asks the first to come forward. Both are named by the folder.
+QString lockFilePath(const store::AppPaths& paths) {
+    return q((paths.appFolder() / ".tarvik.lock").string());
+}
+
+QString serverName(const store::AppPaths& paths) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::canonical(paths.appFolder(), ec);
+    if (ec) folder = paths.appFolder();
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder.string()),
+                                                     QCryptographicHash::Sha256)
+                                .toHex()
+                                .left(20);
+    return QStringLiteral("tarvik-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+}
+
+// A second start in a folder where the program runs: the first copy is asked to bring its
+// window forward, the learner is told, and nothing else happens (no file of the learner's is
+// read or written). Returns the exit code.
+int tellAlreadyRunning(const store::AppPaths& paths, const QLockFile& lock, QtDialogs& dialogs) {
+    QLocalSocket first;
+    first.connectToServer(serverName(paths));
+    if (first.waitForConnected(1000)) {
+        first.write("raise\n");
+        first.waitForBytesWritten(1000);
+        first.disconnectFromServer();
+    }
+    std::string text = "Tarvik이 이 폴더에서 이미 실행 중입니다.\n" + paths.appFolder().string() +
+                       "\n\n열려 있는 창을 쓰세요. 이번에 연 것은 아무 파일도 읽거나 쓰지 않고 "
+                       "닫힙니다.";
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app) && host != QSysInfo::machineHostName()) {
+        text += "\n(" + host.toStdString() + " 컴퓨터의 프로세스 " + std::to_string(pid) +
+                "이(가) 쓰고 있습니다. 그 프로그램이 이미 끝났다면 " +
+                lockFilePath(paths).toStdString() + " 파일을 지우세요.)";
+    }
+    std::fprintf(stderr, "tarvik: %s\n", text.c_str());
+    dialogs.showMessage(text);
+    return 0;
+}
+
+// The run from start-up to the end, whatever ends it: the learner closing the window, a
+// signal, or the desktop. The end never cuts into something half done: while Load runs or a
+// message box is open (its event loop runs in the middle of the code that raised it), a
+// signal only dismisses the open boxes with their safe answers and is acted on once that code
+// has finished. Then the driver closes once, with the whole state.
+class Lifetime {
+public:
+    Lifetime(Driver& driver, QtDialogs& dialogs, MainWindow& window)
+        : driver_(driver), dialogs_(dialogs), window_(window) {}
+
+    void setLoading(bool loading) { loading_ = loading; }
+    bool endRequested() const { return requested_; }
+
+    // A signal (or a close that cannot wait): nobody is asked anything any more.
+    void requestEnd() {
+        if (finished_) return;
+        requested_ = true;
+        dialogs_.dismissAll();
+        QTimer::singleShot(0, [this] { finishWhenIdle(); });
+    }
+
+    // The window's close event; true when the window may close now.
+    bool windowClosing() {
+        if (finished_) return true;
+        if (finishing_) return false;
+        if (loading_ || dialogs_.anyOpen()) {
+            requestEnd();
+            return false;
+        }
+        finishing_ = true;
+        driver_.Close(!requested_);
+        finished_ = true;
+        return true;
+    }
+
+    // Ends the program; called where nothing is half done.
+    void finish() {
+        if (finished_ || finishing_) return;
+        finishing_ = true;
+        driver_.Close(!requested_);
+        finished_ = true;
+        window_.close();
+        QCoreApplication::quit();
+    }
+
+private:
+    void finishWhenIdle() {
+        if (finished_ || finishing_) return;
+        if (loading_ || dialogs_.anyOpen()) {
+            QTimer::singleShot(10, [this] { finishWhenIdle(); });
+            return;
+        }
+        finish();
+    }
+
+    Driver& driver_;
+    QtDialogs& dialogs_;
+    MainWindow& window_;
+    bool loading_ = false;
+    bool requested_ = false;
+    bool finishing_ = false;
+    bool finished_ = false;
+};
 
 } // namespace
 
@@ -62,18 +180,67 @@ int run(int argc, char** argv) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtKorean);
 
-    platform::TimeStirredRandom random;
     QtDialogs dialogs;
-    Driver driver(store::AppPaths(store::executableFolder()), random, dialogs);
+    // From the first moment a signal ends the program: until the driver runs, by closing
+    // whatever box is open.
+    signalled = [&dialogs] { dialogs.dismissAll(); };
+    watchSignals(&app);
+
+    // One copy at a time per program folder. A lock left by a killed copy is taken over (the
+    // lock knows its process; its age does not matter: a session may last for hours).
+    const store::AppPaths paths(store::executableFolder());
+    QLockFile lock(lockFilePath(paths));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return tellAlreadyRunning(paths, lock, dialogs);
+        // A folder that cannot hold the lock (read-only) cannot hold the learner's files
+        // either; the program runs and tells at exit what it could not save.
+        std::fprintf(stderr, "tarvik: %s: cannot take the program folder's lock\n",
+                     lockFilePath(paths).toLocal8Bit().constData());
+    }
+
+    platform::TimeStirredRandom random;
+    Driver driver(paths, random, dialogs);
     MainWindow window(driver);
-    // A signal that comes during start-up waits in the pipe and closes the window once it runs.
-    watchSignals(window);
-    // Start-up runs before the window is shown: a congratulation box it raises stands alone.
+    Lifetime life(driver, dialogs, window);
+    window.onClose = [&life] { return life.windowClosing(); };
+    signalled = [&life] { life.requestEnd(); };
+
+    // A second copy started later asks this one to come forward.
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = serverName(paths);
+    if (!server.listen(name)) {
+        // Left by a killed copy: this copy holds the lock, so no live one owns it.
+        QLocalServer::removeServer(name);
+        server.listen(name);
+    }
+    QObject::connect(&server, &QLocalServer::newConnection, &window, [&server, &window] {
+        while (QLocalSocket* other = server.nextPendingConnection()) {
+            QObject::connect(other, &QLocalSocket::disconnected, other, &QObject::deleteLater);
+            // Before the window is first shown (the start-up is still running), nothing to do.
+            if (!window.isVisible()) continue;
+            if (window.isMinimized()) window.showNormal();
+            window.raise();
+            window.activateWindow();
+        }
+    });
+
+    // Start-up runs before the window is shown: a message box it raises stands alone.
+    life.setLoading(true);
     driver.Load();
+    life.setLoading(false);
+    if (life.endRequested()) {
+        life.finish();
+        return 0;
+    }
     dialogs.setParent(&window);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&driver] { driver.Unload(); });
     window.showCentred();
-    return app.exec();
+    const int code = app.exec();
+    signalled = nullptr;
+    return code;
 }
 
 } // namespace window

@@ -2,6 +2,9 @@
 
 #include "store/data_files.h"
 
+#include <ctime>
+#include <sys/stat.h>
+
 namespace window {
 
 Driver::Driver(store::AppPaths paths, platform::RandomSource& random, platform::DialogHost& dialogs)
@@ -14,17 +17,85 @@ Driver::Driver(store::AppPaths paths, platform::RandomSource& random, platform::
     form_.한글자.onChange = [this] { on한글자Change(); };
 }
 
+namespace {
+
+// "<file> 파일은" and the like want the file's name as the learner knows it.
+std::string fileName(const std::filesystem::path& p) {
+    return p.filename().string();
+}
+
+// The first free session-copy name beside `file`.
+std::filesystem::path freeSessionCopy(const std::filesystem::path& file, std::time_t now) {
+    struct stat st {};
+    for (int attempt = 1;; ++attempt) {
+        std::filesystem::path copy = store::sessionCopyName(file, now, attempt);
+        if (::lstat(copy.c_str(), &st) != 0) return copy;
+    }
+}
+
+// Saves `bytes` as `file`, or, when the file must stay as it is (`keepOld`: it was not read
+// whole at start-up) or cannot be replaced, as a session copy beside it. Returns what the
+// learner must be told; empty when the file was simply saved.
+std::string saveLearnerFile(const std::filesystem::path& file, const std::string& bytes,
+                            bool keepOld, std::time_t now) {
+    std::string told;
+    if (keepOld) {
+        told = fileName(file) + " 파일은 시작할 때 읽지 못해서 그대로 두었습니다.";
+    } else {
+        const platform::WriteResult saved = platform::writeFileAtomically(file, bytes);
+        if (saved.ok) return {};
+        told = saved.error;
+    }
+    const std::filesystem::path copy = freeSessionCopy(file, now);
+    const platform::WriteResult kept = platform::writeFileAtomically(copy, bytes);
+    if (kept.ok) {
+        told += "\n이번 학습 기록은 " + copy.string() + " 파일에 따로 저장했습니다.";
+    } else {
+        told += "\n이번 학습 기록을 따로 저장하지도 못했습니다.\n" + kept.error;
+    }
+    return told;
+}
+
+} // namespace
+
 void Driver::Load() {
+    // Saves of an earlier run that were killed before they finished left temporary files; no
+    // save is in flight now (each holds a lock, and no other copy runs in this folder).
+    platform::removeAbandonedSaves(paths_.appFolder());
+    platform::removeAbandonedSaves(paths_.dataFolder());
+
     store::전역변수& d = *data_;
     d.현재번호.setInteger(0);
     d.초기화모드 = 0;
     d.현재글자.clear();
-    if (store::find_update(paths_.characterFile()) == 0)
-        store::loadCharacterFile(d, paths_.characterFile());
-    if (store::find_update(paths_.progressFile()) == 0)
-        store::loadProgress(d, paths_.progressFile());
-    if (store::find_update(paths_.gradeSelectionFile()) == 0)
+    // Each loader opens its file once and tells whether it was absent (the ordinary first run),
+    // read whole, or there but not read; a FIFO or a device is refused without waiting.
+    const store::LoadResult characters = store::loadCharacterFile(d, paths_.characterFile());
+    const store::LoadResult progress = store::loadProgress(d, paths_.progressFile());
+    const platform::ReadStatus grades =
         store::loadGradeSelection(form_.gradeBoxes(), paths_.gradeSelectionFile());
+    progressUnread_ = progress.status.failed();
+    gradesUnread_ = grades.failed();
+
+    unreadAtStart_.clear();
+    std::string told;
+    if (characters.status.failed()) {
+        unreadAtStart_.push_back(characters.status.error);
+        told += characters.status.error + "\n글자는 읽은 데까지만 씁니다.\n\n";
+    }
+    const std::pair<const platform::ReadStatus*, std::filesystem::path> kept[] = {
+        {&progress.status, paths_.progressFile()}, {&grades, paths_.gradeSelectionFile()}};
+    for (const auto& [status, file] : kept) {
+        if (!status->failed()) continue;
+        unreadAtStart_.push_back(status->error);
+        told += status->error + "\n이 파일은 그대로 두고, 끝낼 때 이번 학습 기록을 그 옆에 " +
+                file.stem().string() + "-이번학습-(날짜와 시각)" + file.extension().string() +
+                " 파일로 따로 저장합니다.\n\n";
+    }
+    if (!told.empty()) {
+        told.resize(told.size() - 2);
+        dialogs_.showError("파일을 읽지 못했습니다", told);
+    }
 }
 
 void Driver::Unload() {
@@ -34,19 +105,53 @@ void Driver::Unload() {
     if (repaintNow) repaintNow();
     if (setInputEnabled) setInputEnabled(false);
 
-    // Both files are written whatever happens to the other; each failure is told.
-    const auto grades = store::saveGradeSelection(form_.gradeBoxes(), paths_.gradeSelectionFile());
-    const auto progress = store::saveProgress(*data_, paths_.progressFile());
-    for (const platform::WriteResult* r : {&grades, &progress}) {
-        if (!r->ok)
-            dialogs_.showError("저장 실패", "학습 기록을 저장하지 못했습니다.\n" + r->error);
+    // Both files are written whatever happens to the other; what went wrong is told at once.
+    const std::time_t now = std::time(nullptr);
+    std::string told = closingNote_;
+    for (const std::string& one :
+         {saveLearnerFile(paths_.gradeSelectionFile(),
+                          store::renderGradeSelection(form_.gradeBoxes()), gradesUnread_, now),
+          saveLearnerFile(paths_.progressFile(), store::renderProgress(*data_), progressUnread_,
+                          now)}) {
+        if (one.empty()) continue;
+        if (!told.empty()) told += "\n\n";
+        told += one;
     }
+    if (!told.empty()) dialogs_.showError("학습 기록 저장", told);
+}
+
+void Driver::Close(bool learnerMayAnswer) {
+    if (unloaded_) return;
+    while (editor_.holdsUnsavedEdit()) {
+        if (learnerMayAnswer) {
+            const platform::RetryAnswer answer = dialogs_.askRetryOrDiscard(
+                "노트를 저장하지 못한 채로 창을 닫으려고 합니다.\n" + editor_.lastSaveError() +
+                    "\n\n다시 저장해 볼까요, 아니면 이 편집을 버릴까요?",
+                "노트 저장");
+            if (answer == platform::RetryAnswer::Discard) break;
+            if (answer == platform::RetryAnswer::Retry) {
+                const platform::WriteResult saved = editor_.saveAgain();
+                if (!saved.ok)
+                    dialogs_.showError("저장 실패", "노트를 저장하지 못했습니다.\n" + saved.error);
+                continue;
+            }
+        }
+        // Nobody can answer: one more try, then the edit goes beside its page.
+        if (editor_.saveAgain().ok) break;
+        std::string where;
+        const platform::WriteResult kept = editor_.keepBesideThePage(std::time(nullptr), where);
+        closingNote_ = "노트를 저장하지 못했습니다.\n" + editor_.lastSaveError() +
+                       (kept.ok ? "\n편집한 내용은 " + where + " 파일에 따로 저장했습니다."
+                                : "\n편집한 내용을 따로 저장하지도 못했습니다.\n" + kept.error);
+        break;
+    }
+    Unload();
 }
 
 void Driver::on다음글자() {
     drill::clearForNextCharacter(form_);
     study_.Pick글자(data_->출제수);
-    form_.완료체크.setValue(0);
+    study_.clearMemorisedBox();
 }
 
 void Driver::on완료초기화() {

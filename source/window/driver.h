@@ -29,16 +29,32 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Start-up: the state values, then the character file, the progress file and the grade
-    // selection, each only when it can be opened. Loading the grade selection runs Apply급수 once
-    // per box it changes.
+    // Start-up: first the temporary files of killed saves are cleared from the program folder
+    // and the Data folder (this copy of the program is the only one running there), then the
+    // state values, then the character file, the progress file and the grade selection. Loading
+    // the grade selection runs Apply급수 once per box it changes. A file that is there but could
+    // not be read whole is told to the learner, in one message after all three, and the progress
+    // and grade-selection files among them are left exactly as they are at exit.
     void Load();
 
     // Shut-down: shows the notice, disables input, then saves the grade selection and the
-    // progress file. Runs once; later calls do nothing. A save that fails is told to the
-    // learner, naming the file; the old file stays as it was.
+    // progress file. Runs once; later calls do nothing. A file that could not be read whole at
+    // start-up is not replaced, and a file that cannot be replaced (read-only, no permission, a
+    // full disk...) stays as it was: in both cases this session's state is saved beside it
+    // instead, as a session copy (store::sessionCopyName). What was saved where, and every
+    // failure, is told to the learner in one message naming the files.
     void Unload();
     bool unloaded() const { return unloaded_; }
+
+    // Closing the window by any means: first the notes edit whose save failed, if the box holds
+    // one, is never dropped unasked. With `learnerMayAnswer` the learner is asked 저장 다시 시도
+    // / 버리기 until the save succeeds or the learner discards it; without (a signal ends the
+    // program, nobody is there to answer) or when the question is closed unanswered, the save
+    // is tried once more and, failing that, the edit is kept beside its page. Then Unload.
+    void Close(bool learnerMayAnswer);
+
+    // The files found at start-up but not read whole (their messages), for tests.
+    const std::vector<std::string>& unreadAtStart() const { return unreadAtStart_; }
 
     // What the window does for the shut-down notice: paint at once, and stop all input.
     std::function<void()> repaintNow;
@@ -66,6 +82,10 @@ private:
     drill::Search search_;
     notes::Editor editor_;
     bool unloaded_ = false;
+    bool progressUnread_ = false; // the progress file was there but not read whole
+    bool gradesUnread_ = false;   // the same for the grade-selection file
+    std::vector<std::string> unreadAtStart_;
+    std::string closingNote_; // what Close did with an unsaved edit, told by Unload
 };
 
 } // namespace window

@@ -333,7 +333,15 @@ void MainWindow::showCentred() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (driver_) driver_->Unload();
+    if (onClose) {
+        if (onClose()) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    if (driver_) driver_->Close(true);
     event->accept();
 }
 

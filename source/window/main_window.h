@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -23,6 +24,10 @@ public:
 
     // Centres the window on the screen it opens on and shows it.
     void showCentred();
+
+    // Decides a close of the window: true lets it close. Without it, a close runs the driver's
+    // Close, when it has one (asking about a failed notes edit), and lets the window close.
+    std::function<bool()> onClose;
 
     // For tests: the widget of grade box g (1 to 11), and any widget by its element's name.
     QCheckBox* gradeBox(int g) const { return gradeBoxes_.at(static_cast<std::size_t>(g - 1)); }

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace window {
 namespace {
@@ -30,7 +31,10 @@ using platform::toRgb;
 // the font name, size, bold, italic, strikethrough, underline and colour together.
 class FontPicker : public QDialog {
 public:
-    FontPicker(const platform::FontChoice& initial, QWidget* parent) : QDialog(parent) {
+    // `pickColor` runs the colour picker of the effects group.
+    FontPicker(const platform::FontChoice& initial, QWidget* parent,
+               std::function<QColor(QColor, QWidget*)> pickColor)
+        : QDialog(parent) {
         setWindowTitle(QStringLiteral("글꼴"));
         color_ = toQColor(initial.color);
 
@@ -62,8 +66,8 @@ public:
         underline_ = new QCheckBox(QStringLiteral("밑줄"), effects);
         underline_->setChecked(initial.underline);
         colorButton_ = new QPushButton(QStringLiteral("색..."), effects);
-        connect(colorButton_, &QPushButton::clicked, this, [this] {
-            QColor c = QColorDialog::getColor(color_, this, QStringLiteral("색"));
+        connect(colorButton_, &QPushButton::clicked, this, [this, pickColor] {
+            QColor c = pickColor(color_, this);
             if (c.isValid()) color_ = c;
             refresh();
         });
@@ -144,10 +148,33 @@ private:
 
 } // namespace
 
+int QtDialogs::runModal(QDialog& dialog, int safeAnswer) {
+    if (dismissed_) return safeAnswer;
+    open_.push_back({&dialog, safeAnswer});
+    if (onOpen) onOpen(dialog);
+    const int result = dialog.exec();
+    open_.pop_back();
+    return dismissed_ ? safeAnswer : result;
+}
+
+void QtDialogs::dismissAll() {
+    dismissed_ = true;
+    // The innermost first: each one's event loop ends as the loops unwind.
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        it->dialog->done(it->safeAnswer);
+}
+
+QColor QtDialogs::pickColor(QColor initial, QWidget* parent, const QString& title) {
+    QColorDialog picker(initial, parent);
+    picker.setWindowTitle(title);
+    if (runModal(picker, QDialog::Rejected) != QDialog::Accepted) return {};
+    return picker.selectedColor();
+}
+
 void QtDialogs::showMessage(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationName(), q(text),
                     QMessageBox::Ok, parent_);
-    box.exec();
+    runModal(box, QMessageBox::Ok);
 }
 
 bool QtDialogs::askYesNo(const std::string& text, const std::string& title) {
@@ -155,25 +182,41 @@ bool QtDialogs::askYesNo(const std::string& text, const std::string& title) {
                     parent_);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return runModal(box, QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<platform::Rgb> QtDialogs::chooseColor(const std::string& title,
                                                     platform::Rgb initial) {
-    const QColor c = QColorDialog::getColor(toQColor(initial), parent_, q(title));
+    const QColor c = pickColor(toQColor(initial), parent_, q(title));
     if (!c.isValid()) return std::nullopt;
     return toRgb(c);
 }
 
 std::optional<platform::FontChoice> QtDialogs::chooseFont(const platform::FontChoice& initial) {
-    FontPicker picker(initial, parent_);
-    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    FontPicker picker(initial, parent_, [this](QColor c, QWidget* over) {
+        return pickColor(c, over, QStringLiteral("색"));
+    });
+    if (runModal(picker, QDialog::Rejected) != QDialog::Accepted) return std::nullopt;
     return picker.choice();
 }
 
 void QtDialogs::showError(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, q(title), q(text), QMessageBox::Ok, parent_);
-    box.exec();
+    runModal(box, QMessageBox::Ok);
+}
+
+platform::RetryAnswer QtDialogs::askRetryOrDiscard(const std::string& text,
+                                                   const std::string& title) {
+    QMessageBox box(QMessageBox::Warning, q(title), q(text), QMessageBox::NoButton, parent_);
+    QPushButton* retry = box.addButton(QStringLiteral("저장 다시 시도"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("버리기"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(retry); // Escape never throws the edit away
+    constexpr int kUnanswered = -1;
+    if (runModal(box, kUnanswered) == kUnanswered || !box.clickedButton())
+        return platform::RetryAnswer::NoAnswer;
+    return box.clickedButton() == discard ? platform::RetryAnswer::Discard
+                                          : platform::RetryAnswer::Retry;
 }
 
 } // namespace window

@@ -66,7 +66,7 @@ protected:
 
     void SetUp() override {
         const store::AppPaths paths(folder.path());
-        ASSERT_EQ(store::loadCharacterFile(*data, paths.characterFile()), 7);
+        ASSERT_EQ(store::loadCharacterFile(*data, paths.characterFile()).rows, 7);
         store::loadProgress(*data, paths.progressFile());
     }
 

@@ -273,7 +273,7 @@ TEST_F(PdfCards, LetterPaperOnRequest) {
 TEST(PdfShippedCards, NoCharacterIsLeftWithoutAFace) {
     const fs::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
     auto data = std::make_unique<store::전역변수>();
-    ASSERT_EQ(store::loadCharacterFile(*data, shipped), 3488);
+    ASSERT_EQ(store::loadCharacterFile(*data, shipped).rows, 3488);
     const std::vector<cards::Card> all =
         cards::selectCards(*data, cards::gradesEasiestFirst(), false);
     ASSERT_EQ(all.size(), 3488u);

@@ -97,7 +97,7 @@ class ShippedFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         data = std::make_unique<store::전역변수>();
-        rowsRead = store::loadCharacterFile(*data, kCharacterFile);
+        rowsRead = store::loadCharacterFile(*data, kCharacterFile).rows;
     }
     static void TearDownTestSuite() { data.reset(); }
 

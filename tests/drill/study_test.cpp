@@ -200,16 +200,23 @@ TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {
     EXPECT_EQ(data->현재글자, "一");
 }
 
-TEST_F(StudyTest, GradeClickClearsTheMarkJustGivenToTheCharacterOnDisplay) {
+TEST_F(StudyTest, GradeClickUnchecksTheBoxButKeepsTheMarkJustGiven) {
     rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
     random.values = {0.0};
     form.box(k8급).setValue(1);
     form.완료체크.setValue(1);
     ASSERT_EQ(data->경험치[1].mark(), 1);
     form.box(k7급).setValue(1);
-    EXPECT_EQ(data->경험치[1].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
     EXPECT_EQ(form.완료체크.value(), 0);
-    EXPECT_EQ(form.글자수.text(), " 3字( 0完)");
+    EXPECT_EQ(form.글자수.text(), " 3字( 1完)");
+    // A click on the box still marks and unmarks (7급 comes first in box order: 三 is shown).
+    ASSERT_EQ(data->현재글자, "三");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(data->경험치[3].mark(), 1);
+    form.완료체크.setValue(0);
+    EXPECT_EQ(data->경험치[3].mark(), 0);
+    EXPECT_EQ(data->경험치[1].mark(), 1);
 }
 
 TEST_F(StudyTest, ApplyPutsTheNotesBoxAtRest) {

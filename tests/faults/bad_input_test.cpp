@@ -4,7 +4,9 @@
 // within a memory bound, and leave everything outside the Data folder as it was.
 #include "drill/form.h"
 #include "drill/study.h"
+#include "fault_shim.h"
 #include "fault_support.h"
+#include "notes/pages.h"
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
 #include "platform/files.h"
@@ -17,10 +19,15 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace fault_support;
@@ -59,6 +66,34 @@ void writeRepeated(const fs::path& file, const std::string& head, const std::str
         ASSERT_EQ(::write(fd, block.data(), n), ssize_t(n));
     }
     ::close(fd);
+}
+
+// A FIFO or a listening socket at `path`: files that block whoever opens them to read.
+void makeFifo(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path << ": " << std::strerror(errno);
+}
+
+void makeSocket(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+    ::close(s); // the socket file stays
+}
+
+// Checks that a load or a probe ended as Failed, naming the file and saying why in Korean.
+void checkFailed(Report& r, const platform::ReadStatus& status, const fs::path& file,
+                 const std::string& reason, const std::string& what) {
+    r.check(status.failed(), what + ": reported as not read");
+    r.check(status.error.find(file.string()) != std::string::npos,
+            what + ": the message names the file: " + status.error);
+    r.check(status.error.find(reason) != std::string::npos,
+            what + ": the message says \"" + reason + "\": " + status.error);
 }
 
 // The study, wired as in the program: grade boxes, list, draw, memorised box.
@@ -103,7 +138,7 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 1, "one row");
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == 1, "one row");
          r.check(d.data->한자DB[1].glyph() == "家", "its fields before the long one are read");
          r.check(d.data->한자DB[1].meaning().size() <= (1u << 20), "the long field is cut off");
          d.drawAll(r, kGrade8);
@@ -117,7 +152,7 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == store::kRows,
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == store::kRows,
                  "3500 rows, no more");
          r.check(d.data->한자DB[store::kRows].glyph() == "家", "the last row is read");
          d.drawAll(r, kGrade8);
@@ -128,7 +163,7 @@ const Case kCases[] = {
      [](const Layout& l) { writeRepeated(l.paths.progressFile(), "", "7\t2\t1\r\n", 1'000'000); },
      [](const Layout& l, Report& r) {
          auto data = std::make_unique<store::전역변수>();
-         r.check(store::loadProgress(*data, l.paths.progressFile()) == store::kRows,
+         r.check(store::loadProgress(*data, l.paths.progressFile()).rows == store::kRows,
                  "3500 rows, no more");
          r.check(data->경험치[store::kRows].fields == std::array<std::int16_t, 3>{7, 2, 1},
                  "the last row is read");
@@ -148,10 +183,10 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 2, "two rows");
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == 2, "two rows");
          r.check(d.data->한자DB[1].number() == "1 8급 家", "the whole line is field 1");
          r.check(d.data->한자DB[1].grade().empty(), "the rest is empty");
-         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 2, "two rows");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()).rows == 2, "two rows");
          r.check(d.data->경험치[1].fields == std::array<std::int16_t, 3>{5, 0, 0}, "5 0 0");
          r.check(d.data->경험치[2].fields == std::array<std::int16_t, 3>{12, 0, 0}, "12 0 0");
          d.drawAll(r, kGrade8);
@@ -165,9 +200,10 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 3, "three rows");
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == 3,
+                 "three rows");
          r.check(d.data->한자DB[2].glyph() == "校", "CR ends a line");
-         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 2, "two rows");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()).rows == 2, "two rows");
          r.check(d.data->경험치[2].fields == std::array<std::int16_t, 3>{3, 4, 0}, "row 2");
          d.drawAll(r, kGrade8);
          r.check(d.data->출제수 == 2, "both rows listed");
@@ -180,10 +216,10 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 1,
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == 1,
                  "a lone LF ends no line");
          r.check(d.data->한자DB[1].glyph() == "家\n2", "it stays inside the field");
-         r.check(store::loadProgress(*d.data, l.paths.progressFile()) == 1, "one row");
+         r.check(store::loadProgress(*d.data, l.paths.progressFile()).rows == 1, "one row");
          r.check(d.data->경험치[1].fields == std::array<std::int16_t, 3>{1, 2, 13},
                  "the LF inside field 3 counts as a blank");
          d.drawAll(r, kGrade8);
@@ -199,7 +235,7 @@ const Case kCases[] = {
      },
      [](const Layout& l, Report& r) {
          Drill d;
-         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()) == 2, "two rows");
+         r.check(store::loadCharacterFile(*d.data, l.paths.characterFile()).rows == 2, "two rows");
          r.check(d.data->한자DB[1].glyph() == "\uFFFD\uFFFD\uFFFD", "bad bytes become U+FFFD");
          r.check(d.data->한자DB[1].meaning() == "ok", "the rest of the line survives");
          r.check(d.data->한자DB[2].glyph() == "家", "the next line survives");
@@ -320,6 +356,142 @@ const Case kCases[] = {
          for (const std::string c : {"..", "a/b", "\\", "", "../x", ".", longName.c_str()}) {
              r.check(!l.paths.notesPage(c), "no notes page path for \"" + c + "\"");
              r.check(!store::hasNotesPage(l.paths, c), "no notes page for \"" + c + "\"");
+         }
+     },
+     {}},
+    {"a FIFO, a socket and a device in place of each file",
+     [](const Layout& l) {
+         makeFifo(l.paths.characterFile());
+         fs::create_symlink("/dev/zero", l.paths.progressFile());
+         makeSocket(l.paths.gradeSelectionFile());
+         makeFifo(*l.paths.notesPage("家"));
+         fs::create_symlink("/dev/zero", *l.paths.notesPage("校"));
+         makeSocket(*l.paths.notesPage("九"));
+     },
+     [](const Layout& l, Report& r) {
+         const std::string notRegular = "일반 파일이 아닙니다";
+         Drill d;
+         for (const fs::path& f :
+              {l.paths.characterFile(), l.paths.progressFile(), l.paths.gradeSelectionFile()}) {
+             r.check(store::find_update(f) == 1, f.string() + ": find_update is 1");
+             r.check(!platform::isReadableFile(f), f.string() + ": not readable");
+         }
+         checkFailed(r, store::loadCharacterFile(*d.data, l.paths.characterFile()).status,
+                     l.paths.characterFile(), notRegular, "character file");
+         checkFailed(r, store::loadProgress(*d.data, l.paths.progressFile()).status,
+                     l.paths.progressFile(), notRegular, "progress file");
+         checkFailed(r,
+                     store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile()),
+                     l.paths.gradeSelectionFile(), notRegular, "grade selection");
+         platform::QtRichTextBox box;
+         for (const char* c : {"家", "校", "九"}) {
+             r.check(!store::hasNotesPage(l.paths, c), std::string(c) + ": no notes page");
+             r.check(notes::Open메뉴얼(l.paths, box, c).absent(), std::string(c) + ": shows none");
+             box.setPlainText("notes");
+             const auto saved = notes::Save메뉴얼(l.paths, box, c);
+             r.check(!saved.ok && saved.error.find(notRegular) != std::string::npos,
+                     std::string(c) + ": not saved over: " + saved.error);
+         }
+         for (const fs::path& f : {l.paths.progressFile(), l.paths.gradeSelectionFile()}) {
+             const auto saved = platform::writeFileAtomically(f, "x");
+             r.check(!saved.ok && saved.error.find(notRegular) != std::string::npos,
+                     f.string() + ": not saved over: " + saved.error);
+         }
+     },
+     {}},
+    {"a read error partway through each file",
+     [](const Layout& l) {
+         std::string progress;
+         for (int k = 1; k <= store::kRows; ++k)
+             progress += "0\t1\t1\r\n";
+         testing_support::writeBytes(l.paths.progressFile(), progress);
+         std::string chars;
+         for (int k = 1; k <= 1000; ++k)
+             chars += std::to_string(k) + "\t8\xB1\xDE\t\xCA\xAB\r\n";
+         testing_support::writeBytes(l.paths.characterFile(), chars);
+         // The grade line that decides comes after the bad sector.
+         testing_support::writeBytes(l.paths.gradeSelectionFile(),
+                                     cp949("급수= 1 1 1 1 1 1 1 1 1 1 1 \r\n") +
+                                         std::string(20000, 'x') +
+                                         cp949("\r\n급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+         testing_support::writeBytes(*l.paths.notesPage("家"),
+                                     "{\\rtf1 " + std::string(20000, 'n') + "}");
+     },
+     [](const Layout& l, Report& r) {
+         const std::string io = "입출력 오류";
+         const std::string system = std::strerror(EIO);
+         Drill d;
+         tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
+         const auto progress = store::loadProgress(*d.data, l.paths.progressFile());
+         tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
+         const auto characters = store::loadCharacterFile(*d.data, l.paths.characterFile());
+         tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
+         const auto grades =
+             store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
+         tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
+         platform::QtRichTextBox box;
+         const auto page = notes::Open메뉴얼(l.paths, box, "家");
+         tarvik_fault_arm(TARVIK_FAULT_READ, EIO, 4000);
+         const auto whole = platform::readWholeFile(l.paths.progressFile());
+         tarvik_fault_disarm();
+
+         checkFailed(r, progress.status, l.paths.progressFile(), io, "progress file");
+         r.check(progress.status.error.find(system) != std::string::npos,
+                 "the system's text follows: " + progress.status.error);
+         r.check(progress.rows > 0 && progress.rows < 1000,
+                 "the rows before the failure are read: " + std::to_string(progress.rows));
+         checkFailed(r, characters.status, l.paths.characterFile(), io, "character file");
+         checkFailed(r, grades, l.paths.gradeSelectionFile(), io, "grade selection");
+         for (int g = 1; g <= 11; ++g)
+             r.check(d.form.box(g).value() == 0, "box " + std::to_string(g) + " is not set");
+         checkFailed(r, page, *l.paths.notesPage("家"), io, "notes page");
+         r.check(box.plainText().empty(), "the box shows nothing of the page");
+         checkFailed(r, whole.status, l.paths.progressFile(), io, "whole-file read");
+     },
+     {}},
+    {"100 MB grade-selection file whose last line decides",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(), cp949("1\t8급\t家\r\n2\t1급\t校"));
+         const std::string line = cp949("급수= 1 1 1 1 1 1 1 1 1 1 0 \r\n");
+         writeRepeated(l.paths.gradeSelectionFile(), "", line, (100u << 20) / line.size());
+         const int fd = ::open(l.paths.gradeSelectionFile().c_str(), O_WRONLY | O_APPEND);
+         const std::string last = cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 ");
+         ASSERT_EQ(::write(fd, last.data(), last.size()), ssize_t(last.size()));
+         ::close(fd);
+     },
+     [](const Layout& l, Report& r) {
+         Drill d;
+         store::loadCharacterFile(*d.data, l.paths.characterFile());
+         const auto status =
+             store::loadGradeSelection(d.form.gradeBoxes(), l.paths.gradeSelectionFile());
+         r.check(status.whole(), "read whole: " + status.error);
+         for (int g = 1; g <= 10; ++g)
+             r.check(d.form.box(g).value() == 0, "box " + std::to_string(g) + " off");
+         r.check(d.form.box(11).value() == 1, "box 11 on, as the last line says");
+         r.check(d.data->출제수 == 1 && d.form.한글자.text() == "家", "8급 listed and drawn");
+     },
+     {}},
+    {"characters named as the program's own files",
+     [](const Layout& l) {
+         testing_support::writeBytes(l.paths.characterFile(),
+                                     cp949("1\t8급\t한자DB.txt\r\n2\t8급\t경험치.txt"));
+         testing_support::writeBytes(l.paths.progressFile(), "0\t0\t1");
+         testing_support::writeBytes(l.data() / "LICENSE-libhangul.txt", "the licence");
+         testing_support::writeBytes(l.data() / ".家.tarvik-new", "a save in flight");
+         testing_support::writeBytes(l.data() / "경험치-이번학습-2025-01-31-140512.txt",
+                                     "a session's progress");
+     },
+     [](const Layout& l, Report& r) {
+         platform::QtRichTextBox box;
+         box.setPlainText("{\\rtf1 hostile}");
+         for (const std::string c : {"한자DB.txt", "경험치.txt", "LICENSE-libhangul.txt",
+                                     ".家.tarvik-new", "경험치-이번학습-2025-01-31-140512.txt"}) {
+             r.check(!l.paths.notesPage(c), c + ": no notes page path");
+             r.check(!store::hasNotesPage(l.paths, c), c + ": no notes page");
+             r.check(!notes::Save메뉴얼(l.paths, box, c).ok, c + ": 저장 refuses it");
+             platform::QtRichTextBox shown;
+             r.check(notes::Open메뉴얼(l.paths, shown, c).absent() && shown.plainText().empty(),
+                     c + ": nothing shown");
          }
      },
      {}},

@@ -1,9 +1,11 @@
 #include "fault_shim.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,59 @@ void tarvik_fault_disarm(void) {
 
 int tarvik_fault_failures(void) {
     return failures;
+}
+
+// The mode argument of open and openat, present when a file may be created.
+#define TARVIK_OPEN_MODE(flags, last)                                                              \
+    mode_t mode = 0;                                                                               \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {                                                         \
+        va_list args;                                                                              \
+        va_start(args, last);                                                                      \
+        mode = va_arg(args, mode_t);                                                               \
+        va_end(args);                                                                              \
+    }
+
+int open(const char* path, int flags, ...) {
+    static auto real = next<int (*)(const char*, int, ...)>("open");
+    TARVIK_OPEN_MODE(flags, flags)
+    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    static auto real = next<int (*)(const char*, int, ...)>("open64");
+    TARVIK_OPEN_MODE(flags, flags)
+    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    TARVIK_OPEN_MODE(flags, flags)
+    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+    TARVIK_OPEN_MODE(flags, flags)
+    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    return real(dir, path, flags, mode);
+}
+
+ssize_t read(int fd, void* buf, size_t count) {
+    static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    if (armed == TARVIK_FAULT_READ && fd > 2) {
+        if (bytesLeft <= 0) {
+            fails(TARVIK_FAULT_READ);
+            return -1;
+        }
+        if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
+        const ssize_t n = real(fd, buf, count);
+        if (n > 0) bytesLeft -= n;
+        return n;
+    }
+    return real(fd, buf, count);
 }
 
 int mkstemp(char* tmpl) {

@@ -9,15 +9,17 @@ extern "C" {
 // Which call an armed layer makes fail.
 enum tarvik_fault_call {
     TARVIK_FAULT_NONE = 0,
-    TARVIK_FAULT_CREATE, // mkstemp and its kin: the temporary file cannot be created
+    TARVIK_FAULT_CREATE, // creating a file (open with O_CREAT, mkstemp and its kin)
     TARVIK_FAULT_WRITE,  // write to a file (not to standard output or error), after some bytes
     TARVIK_FAULT_FSYNC,  // flushing a file to disk
     TARVIK_FAULT_CLOSE,  // closing a file: the descriptor is closed, the call reports an error
     TARVIK_FAULT_RENAME, // putting the new file in place
+    TARVIK_FAULT_READ,   // read from a file (not standard input), after some bytes
 };
 
 // Arms the layer: every later call of that kind fails with `error`. For writes, the first
-// `allowBytes` bytes written still reach the file (a disk that fills up mid-file).
+// `allowBytes` bytes written still reach the file (a disk that fills up mid-file); for reads,
+// the first `allowBytes` bytes are read before the failure (a bad sector partway).
 void tarvik_fault_arm(enum tarvik_fault_call call, int error, long allowBytes);
 
 // Disarms it: everything passes through again.

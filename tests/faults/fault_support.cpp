@@ -134,12 +134,16 @@ Snapshot snapshot(const std::filesystem::path& root, const std::vector<std::stri
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_symlink()) {
+        // Only a regular file is opened: a FIFO would block the snapshot itself.
+        const fs::file_status st = it->symlink_status(ec);
+        if (fs::is_symlink(st)) {
             snap[rel] = "link " + fs::read_symlink(it->path(), ec).string();
-        } else if (it->is_directory()) {
+        } else if (fs::is_directory(st)) {
             snap[rel] = "folder";
-        } else {
+        } else if (fs::is_regular_file(st)) {
             snap[rel] = fingerprint(it->path());
+        } else {
+            snap[rel] = fs::is_fifo(st) ? "fifo" : fs::is_socket(st) ? "socket" : "special file";
         }
     }
     return snap;

@@ -411,8 +411,12 @@ TEST_P(KilledDuringSave, FileIsOldOrNewNeverAMix) {
     std::uniform_int_distribution<long> pick(0, span.count());
     int sawOld = 0, sawNew = 0, killedRunning = 0, leftovers = 0;
     const int rounds = 300;
+    const std::string temporary = platform::temporaryFileName(file.filename().string());
     for (int round = 0; round < rounds; ++round) {
+        // The save of the old state takes over what the last killed save left.
         ASSERT_TRUE(save.save(layout.paths, false));
+        ASSERT_FALSE(fs::exists(file.parent_path() / temporary))
+            << "round " << round << ": a finished save leaves no temporary file";
         killedRunning += saveAndKill(layout, save, std::chrono::microseconds(pick(random)));
         const std::string now = testing_support::readBytes(file);
         if (now == oldBytes) {
@@ -424,19 +428,19 @@ TEST_P(KilledDuringSave, FileIsOldOrNewNeverAMix) {
                    << "nor the new one: " << now.size() << " bytes, old " << oldBytes.size()
                    << ", new " << newBytes.size();
         }
-        // A kill between creating the temporary file and renaming it leaves that file behind;
-        // it is hidden and never read, and only such files may be there.
+        // A kill between creating the temporary file and renaming it leaves that one file
+        // behind, under its fixed name; it is hidden and never read, and the next save of the
+        // same file takes it over.
         for (const auto& name : listFolder(file.parent_path())) {
             if (name == file.filename().string() || name == "Data" || name == "outside") continue;
-            ASSERT_EQ(name.rfind("." + file.filename().string() + ".new-", 0), 0u)
-                << "unexpected file " << name;
-            fs::remove(file.parent_path() / name);
+            ASSERT_EQ(name, temporary) << "unexpected file " << name;
             ++leftovers;
         }
     }
     std::cout << "[ killed   ] " << save.name << ": " << rounds << " kills over " << span.count()
               << " us (seed " << seed << "): " << sawOld << " old, " << sawNew << " new, "
-              << killedRunning << " while saving, " << leftovers << " temporary files left\n";
+              << killedRunning << " while saving, " << leftovers
+              << " times a temporary file was left for the next save\n";
     // Kills landed before and after the rename; otherwise this proved nothing.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);

@@ -5,7 +5,9 @@
 #include "support/fixtures.h"
 
 #include <QTextCursor>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -106,6 +108,78 @@ TEST_F(EditorTest, FailedSaveKeepsTheEditAndTellsTheLearner) {
     EXPECT_EQ(form.편집.caption(), "저장");
     EXPECT_FALSE(box().readOnly());
     EXPECT_TRUE(form.취소버튼.visible());
+}
+
+TEST_F(EditorTest, AReadOnlyPageIsNotSavedOverAndTheEditStays) {
+    savePage("家", "protected");
+    ::chmod(paths.notesPage("家")->c_str(), 0444);
+    form.편집.press();
+    box().setPlainText("new notes");
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("읽기 전용 파일"), std::string::npos) << dialogs.errors[0];
+    EXPECT_EQ(readBytes(*paths.notesPage("家")).find("new notes"), std::string::npos);
+    EXPECT_TRUE(editor.holdsUnsavedEdit());
+    EXPECT_EQ(box().plainText(), "new notes");
+    // Once the learner lets the page be written, the same edit saves.
+    ::chmod(paths.notesPage("家")->c_str(), 0644);
+    EXPECT_TRUE(editor.saveAgain().ok);
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    EXPECT_EQ(form.편집.caption(), "편집");
+    EXPECT_NE(readBytes(*paths.notesPage("家")).find("new notes"), std::string::npos);
+}
+
+TEST_F(EditorTest, AnUnsavedEditEndsWithASaveACancelOrANewDraw) {
+    const auto failOnce = [&] {
+        form.편집.press();
+        box().setPlainText("edit");
+        std::filesystem::remove_all(paths.dataFolder());
+        form.편집.press();
+        std::filesystem::create_directories(paths.dataFolder());
+        ASSERT_TRUE(editor.holdsUnsavedEdit());
+    };
+    failOnce();
+    form.취소버튼.press();
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    failOnce();
+    form.box(11).setValue(0); // the notes controls go back to rest: the edit is gone
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+    form.box(11).setValue(1);
+    failOnce();
+    form.편집.press(); // a later save that works
+    EXPECT_FALSE(editor.holdsUnsavedEdit());
+}
+
+TEST_F(EditorTest, AnEditThatCannotBeSavedCanBeKeptBesideItsPage) {
+    savePage("家", "old");
+    form.편집.press();
+    box().setPlainText("kept beside");
+    std::string where;
+    const std::time_t now = std::time(nullptr);
+    ASSERT_TRUE(editor.keepBesideThePage(now, where).ok);
+    EXPECT_EQ(where, store::sessionCopyName(paths.dataFolder() / "家.rtf", now).string());
+    ASSERT_TRUE(editor.keepBesideThePage(now, where).ok); // the same second: a name of its own
+    EXPECT_EQ(where, store::sessionCopyName(paths.dataFolder() / "家.rtf", now, 2).string());
+    EXPECT_NE(readBytes(where).find("kept beside"), std::string::npos);
+    EXPECT_EQ(readBytes(*paths.notesPage("家")).find("kept beside"), std::string::npos);
+    EXPECT_FALSE(store::hasNotesPage(paths, std::filesystem::path(where).filename().string()));
+}
+
+TEST_F(EditorTest, APageThatCannotBeReadIsNeitherShownNorEdited) {
+    // Larger than a page may be: it is there, but not read whole.
+    const std::filesystem::path page = *paths.notesPage("家");
+    writeBytes(page, "{\\rtf1 big}");
+    std::filesystem::resize_file(page, notes::kMaxPageBytes + 1);
+    form.편집.press();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find(page.string()), std::string::npos) << dialogs.errors[0];
+    EXPECT_NE(dialogs.errors[0].find("너무 큽니다"), std::string::npos) << dialogs.errors[0];
+    EXPECT_EQ(form.편집.caption(), "편집"); // not editing: nothing can be saved over it
+    EXPECT_TRUE(box().readOnly());
+    form.상세버튼.onClick();
+    EXPECT_EQ(dialogs.errors.size(), 2u);
+    EXPECT_EQ(box().plainText(), "");
+    EXPECT_EQ(std::filesystem::file_size(page), notes::kMaxPageBytes + 1);
 }
 
 TEST_F(EditorTest, CharacterThatIsNoFileNameIsNeverWritten) {

@@ -3,6 +3,7 @@
 #include "notes/rtf_writer.h"
 #include "rtf_support.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -173,6 +174,60 @@ TEST(RtfRoundTrip, DocumentsComeBackUnchanged) {
         EXPECT_EQ(back.blockCount(), doc.blockCount());
         // Written again, the page is the same bytes.
         EXPECT_EQ(notes::writeRtf(back), rtf);
+    }
+}
+
+// Every assigned character of every plane, in a Korean font (so each goes through code page 949
+// where it has a code there) and in a Western one: written, then read, it is the same character.
+// The characters a page does not hold at all (controls other than tab, U+FFFC, noncharacters,
+// surrogates) are left out; U+2028 and U+2029 are a line and a paragraph break.
+TEST(RtfRoundTrip, EveryAssignedCharacterOfEveryPlaneComesBack) {
+    const auto heldByAPage = [](char32_t cp) {
+        if (cp < 0x20) return cp == '\t';
+        if (cp == 0x7F || cp == 0xFFFC || cp == 0x2028 || cp == 0x2029) return false;
+        if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
+        const QChar::Category c = QChar::category(cp);
+        return c != QChar::Other_NotAssigned && c != QChar::Other_Surrogate;
+    };
+    // Paragraphs of 200 characters: one huge paragraph would make the test slow.
+    QString text;
+    int count = 0;
+    std::vector<int> planes(17, 0);
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (!heldByAPage(cp)) continue;
+        const char32_t one[] = {cp};
+        text += QString::fromUcs4(one, 1);
+        ++planes[cp >> 16];
+        if (++count % 200 == 0) text += QChar(QChar::ParagraphSeparator);
+    }
+    EXPECT_GT(count, 250000); // Unicode 15 assigns some 150,000, private use adds 137,000
+    for (int plane : {0, 1, 2, 3, 14, 15, 16})
+        EXPECT_GT(planes[std::size_t(plane)], 0) << "plane " << plane;
+    for (const char* font : {"굴림", "Arial"}) {
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{QString::fromUtf8(font)});
+        cursor.insertText(text, f);
+        const std::string rtf = notes::writeRtf(doc);
+        QTextDocument back;
+        ASSERT_TRUE(notes::readRtf(rtf, back)) << font;
+        ASSERT_EQ(back.blockCount(), doc.blockCount()) << font;
+        int differing = 0;
+        for (QTextBlock a = doc.begin(), b = back.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            if (a.text() == b.text()) continue;
+            if (++differing > 5) break;
+            const QList<uint> was = a.text().toUcs4(), now = b.text().toUcs4();
+            qsizetype at = 0;
+            while (at < was.size() && at < now.size() && was[at] == now[at])
+                ++at;
+            ADD_FAILURE() << font << ": paragraph " << a.blockNumber() << " differs first at U+"
+                          << std::hex << was.value(at) << ", read back as U+" << now.value(at)
+                          << std::dec << " (" << was.size() << " characters, read back "
+                          << now.size() << ")";
+        }
+        EXPECT_EQ(differing, 0) << font;
     }
 }
 

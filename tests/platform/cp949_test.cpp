@@ -1,5 +1,7 @@
 #include "platform/cp949.h"
 
+#include "platform/utf8.h"
+
 #include <gtest/gtest.h>
 
 using platform::decodeCp949;
@@ -93,6 +95,32 @@ TEST(Cp949, UnencodableTextIsReportedNotSubstituted) {
     EXPECT_TRUE(platform::fitsCp949("强"));
     EXPECT_FALSE(platform::fitsCp949("😀"));
     EXPECT_FALSE(encodeCp949("\xFF").ok); // malformed UTF-8 is not written either
+}
+
+TEST(Cp949, CharactersIconvDropsAreReportedNotLost) {
+    // The flag of Scotland: a black flag, then tag characters U+E0067... and the cancel tag.
+    // glibc's iconv drops the tags and says it converted everything.
+    const std::string scotland = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063"
+                                 "\U000E0074\U000E007F";
+    for (char32_t tag : {U'\U000E0000', U'\U000E0001', U'\U000E0041', U'\U000E007F'}) {
+        std::string text = "가";
+        platform::appendUtf8(tag, text);
+        const auto e = encodeCp949(text);
+        EXPECT_FALSE(e.ok) << std::hex << std::uint32_t(tag);
+        EXPECT_EQ(e.badOffset, 3u);
+        EXPECT_EQ(std::uint32_t(e.badCharacter), std::uint32_t(tag));
+        EXPECT_TRUE(e.bytes.empty());
+    }
+    // Tags before a character iconv does refuse: the first tag is where it fails.
+    const auto before = encodeCp949("가\U000E0041\U000E0100");
+    EXPECT_FALSE(before.ok);
+    EXPECT_EQ(before.badOffset, 3u);
+    EXPECT_EQ(std::uint32_t(before.badCharacter), 0xE0041u);
+    const auto e = encodeCp949("가" + scotland);
+    EXPECT_FALSE(e.ok);
+    EXPECT_EQ(e.badOffset, 3u); // the black flag itself is the first outside code page 949
+    EXPECT_FALSE(platform::fitsCp949("\U000E0067"));
+    EXPECT_TRUE(platform::fitsCp949("가나다 漢字"));
 }
 
 TEST(Cp949, RoundTripsEveryDecodableDoubleByteCode) {

@@ -2,8 +2,19 @@
 
 #include "support/fixtures.h"
 
+#include "platform/utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -99,18 +110,92 @@ TEST(AtomicWrite, CreatesAndReplaces) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST(AtomicWrite, ASaveClearsWhatKilledSavesOfTheSameFileLeftBehind) {
+// Holds a lock on a file as a save in flight does, until the object goes.
+class HeldLock {
+public:
+    explicit HeldLock(const std::filesystem::path& p)
+        : fd_(::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(AtomicWrite, TemporaryFileNames) {
+    EXPECT_EQ(platform::temporaryFileName("경험치.txt"), ".경험치.txt.tarvik-new");
+    EXPECT_TRUE(platform::isTemporaryFileName(".경험치.txt.tarvik-new"));
+    EXPECT_TRUE(platform::isTemporaryFileName(".家.tarvik-new"));
+    for (const char* other : {"家", ".tarvik-new", "家.tarvik-new", ".家.new-abc123", ".家"})
+        EXPECT_FALSE(platform::isTemporaryFileName(other)) << other;
+    // A long name is cut at a character's start so that the whole stays within 255 bytes.
+    std::string longName;
+    while (longName.size() < 255 - 3)
+        longName += "家";
+    const std::string temp = platform::temporaryFileName(longName);
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_TRUE(platform::isTemporaryFileName(temp));
+    EXPECT_TRUE(platform::isValidUtf8(temp)) << temp;
+}
+
+TEST(AtomicWrite, ASaveTakesOverTheLeftoverOfAKilledSaveOfTheSameFileOnly) {
     TempFolder tmp;
-    writeBytes(tmp / ".f.new-abc123", "half of an old save");
-    writeBytes(tmp / ".f.new-zzzzzz", "another");
-    writeBytes(tmp / ".g.new-abc123", "a save of another file");
-    writeBytes(tmp / ".f.new-toolongname", "not ours");
+    writeBytes(tmp / ".f.tarvik-new", "half of an old save, longer than the new content");
+    writeBytes(tmp / ".g.tarvik-new", "a killed save of another file");
+    writeBytes(tmp / ".f.new-abc123", "not a name of ours");
     ASSERT_TRUE(platform::writeFileAtomically(tmp / "f", "new"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.new-abc123"));
-    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.new-zzzzzz"));
-    EXPECT_TRUE(std::filesystem::exists(tmp / ".g.new-abc123"));
-    EXPECT_TRUE(std::filesystem::exists(tmp / ".f.new-toolongname"));
     EXPECT_EQ(readBytes(tmp / "f"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.tarvik-new"));
+    EXPECT_EQ(readBytes(tmp / ".g.tarvik-new"), "a killed save of another file");
+    EXPECT_EQ(readBytes(tmp / ".f.new-abc123"), "not a name of ours");
+}
+
+TEST(AtomicWrite, ASaveWaitsForASaveOfTheSameFileInFlight) {
+    TempFolder tmp;
+    writeBytes(tmp / "f", "old");
+    HeldLock inFlight(tmp / ".f.tarvik-new");
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(readBytes(tmp / "f"), "old") << "the waiting save did not wait";
+        inFlight.release();
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto r = platform::writeFileAtomically(tmp / "f", "new");
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    other.join();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_EQ(readBytes(tmp / "f"), "new");
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.tarvik-new"));
+}
+
+TEST(AtomicWrite, RemovingAbandonedSavesNeverTouchesOneInFlight) {
+    TempFolder tmp;
+    writeBytes(tmp / ".a.tarvik-new", "killed");
+    writeBytes(tmp / ".b.tarvik-new", "killed too");
+    writeBytes(tmp / ".c.tarvik-new", "in flight");
+    HeldLock inFlight(tmp / ".c.tarvik-new");
+    writeBytes(tmp / "a", "a page");
+    writeBytes(tmp / ".a.new-abc123", "not ours");
+    std::filesystem::create_directory(tmp / ".d.tarvik-new");
+    std::filesystem::create_symlink("a", tmp / ".e.tarvik-new");
+    EXPECT_EQ(platform::removeAbandonedSaves(tmp.path()), 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".a.tarvik-new"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".b.tarvik-new"));
+    EXPECT_EQ(readBytes(tmp / ".c.tarvik-new"), "in flight");
+    EXPECT_EQ(readBytes(tmp / "a"), "a page");
+    EXPECT_EQ(readBytes(tmp / ".a.new-abc123"), "not ours");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / ".d.tarvik-new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / ".e.tarvik-new"));
+    inFlight.release();
+    EXPECT_EQ(platform::removeAbandonedSaves(tmp.path()), 1);
+    EXPECT_EQ(platform::removeAbandonedSaves(tmp / "missing"), 0);
 }
 
 TEST(AtomicWrite, KeepsPermissionsOfTheReplacedFile) {
@@ -157,6 +242,185 @@ TEST(ReadFile, LimitAndFailures) {
     EXPECT_FALSE(platform::readFile(tmp.path()));
     EXPECT_TRUE(platform::isReadableFile(tmp / "f"));
     EXPECT_FALSE(platform::isReadableFile(tmp.path()));
+}
+
+TEST(ReadWholeFile, TellsAbsentFromWholeFromFailed) {
+    TempFolder tmp;
+    writeBytes(tmp / "f", "abcdef");
+    std::filesystem::create_symlink("none", tmp / "dangling");
+    const auto whole = platform::readWholeFile(tmp / "f");
+    EXPECT_TRUE(whole.status.whole());
+    EXPECT_EQ(whole.bytes, "abcdef");
+    EXPECT_TRUE(platform::readWholeFile(tmp / "f", 6).status.whole()); // exactly the limit
+    // No such file, no such folder, a link to nothing: the ordinary first run.
+    for (const char* absent : {"none", "dangling"})
+        EXPECT_TRUE(platform::readWholeFile(tmp / absent).status.absent()) << absent;
+    EXPECT_TRUE(platform::readWholeFile(tmp / "none" / "f").status.absent());
+    EXPECT_TRUE(platform::readWholeFile(tmp / "f" / "g").status.absent()); // a file as folder
+    // It is there but cannot be read whole.
+    const struct {
+        std::filesystem::path path;
+        std::size_t limit;
+        const char* reason;
+    } failed[] = {
+        {tmp.path(), std::size_t(-1), "폴더입니다"},
+        {tmp / "f", 5, "너무 큽니다"},
+    };
+    for (const auto& c : failed) {
+        const auto read = platform::readWholeFile(c.path, c.limit);
+        EXPECT_TRUE(read.status.failed()) << c.path;
+        EXPECT_NE(read.status.error.find(c.path.string() + " 파일을 읽지 못했습니다"),
+                  std::string::npos)
+            << read.status.error;
+        EXPECT_NE(read.status.error.find(c.reason), std::string::npos) << read.status.error;
+    }
+    // The line reader says the same.
+    platform::LineReader lines(tmp.path());
+    std::string line;
+    EXPECT_FALSE(lines.next(line));
+    EXPECT_TRUE(lines.status().failed());
+    EXPECT_TRUE(platform::LineReader(tmp / "none").status().absent());
+    platform::LineReader all(tmp / "f");
+    while (all.next(line)) {
+    }
+    EXPECT_TRUE(all.status().whole());
+}
+
+TEST(FileErrors, SayInKoreanWhatHappenedAndThenTheSystemsText) {
+    const struct {
+        int error;
+        const char* reason;
+    } cases[] = {
+        {ENOSPC, "디스크에 남은 공간이 없습니다"},
+        {EDQUOT, "디스크에 남은 공간이 없습니다"},
+        {EROFS, "읽기 전용 디스크입니다"},
+        {EACCES, "권한이 없습니다"},
+        {EPERM, "권한이 없습니다"},
+        {ENOENT, "폴더가 없습니다"},
+        {EIO, "입출력 오류가 났습니다"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = platform::describeFileError(c.error);
+        EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
+        EXPECT_NE(text.find(std::strerror(c.error)), std::string::npos) << text;
+    }
+    EXPECT_EQ(platform::saveFailureMessage("/p/경험치.txt", "권한이 없습니다"),
+              "/p/경험치.txt 파일을 저장하지 못했습니다: 권한이 없습니다");
+    EXPECT_EQ(platform::readFailureMessage("/p/config.txt", "입출력 오류가 났습니다"),
+              "/p/config.txt 파일을 읽지 못했습니다: 입출력 오류가 났습니다");
+}
+
+// ---- What the learner set on a file stays set ---------------------------------------------
+
+TEST(AtomicWrite, SavesThroughALinkAndTheLinkStaysALink) {
+    TempFolder tmp;
+    // The Data folder holds links into a synced folder: one absolute, one relative, one a
+    // chain of two links, and one whose file is not there yet.
+    writeBytes(tmp / "synced" / "a", "old a");
+    writeBytes(tmp / "synced" / "b", "old b");
+    writeBytes(tmp / "synced" / "c", "old c");
+    std::filesystem::create_directories(tmp / "Data");
+    std::filesystem::create_symlink(tmp / "synced" / "a", tmp / "Data" / "a");
+    std::filesystem::create_symlink("../synced/b", tmp / "Data" / "b");
+    std::filesystem::create_symlink("c", tmp / "synced" / "c-link");
+    std::filesystem::create_symlink("../synced/c-link", tmp / "Data" / "c");
+    std::filesystem::create_symlink("../synced/d", tmp / "Data" / "d");
+    ::chmod((tmp / "synced" / "a").c_str(), 0640);
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const auto r =
+            platform::writeFileAtomically(tmp / "Data" / name, std::string("new ") + name);
+        ASSERT_TRUE(r.ok) << name << ": " << r.error;
+        EXPECT_TRUE(std::filesystem::is_symlink(tmp / "Data" / name)) << name;
+        EXPECT_EQ(readBytes(tmp / "Data" / name), std::string("new ") + name);
+    }
+    EXPECT_EQ(readBytes(tmp / "synced" / "a"), "new a");
+    EXPECT_EQ(readBytes(tmp / "synced" / "d"), "new d");
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "synced" / "c-link"));
+    struct stat st {};
+    ::stat((tmp / "synced" / "a").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Only the files and links themselves are in the two folders: no temporary file in either.
+    std::vector<std::string> names;
+    for (const auto& folder : {tmp / "Data", tmp / "synced"})
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "a", "b", "b", "c", "c", "c-link", "d", "d"}));
+
+    // A loop of links is refused, naming the file.
+    std::filesystem::create_symlink("loop2", tmp / "loop1");
+    std::filesystem::create_symlink("loop1", tmp / "loop2");
+    const auto loop = platform::writeFileAtomically(tmp / "loop1", "x");
+    EXPECT_FALSE(loop.ok);
+    EXPECT_NE(loop.error.find((tmp / "loop1").string()), std::string::npos) << loop.error;
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "loop1"));
+}
+
+TEST(AtomicWrite, AReadOnlyFileIsNotReplaced) {
+    TempFolder tmp;
+    writeBytes(tmp / "f", "protected");
+    ::chmod((tmp / "f").c_str(), 0444);
+    writeBytes(tmp / "synced" / "g", "protected too");
+    ::chmod((tmp / "synced" / "g").c_str(), 0400);
+    std::filesystem::create_symlink(tmp / "synced" / "g", tmp / "link");
+    for (const char* name : {"f", "link"}) {
+        const auto r = platform::writeFileAtomically(tmp / name, "new");
+        EXPECT_FALSE(r.ok) << name;
+        EXPECT_NE(
+            r.error.find((tmp / name).string() + " 파일을 저장하지 못했습니다: 읽기 전용 파일"),
+            std::string::npos)
+            << r.error;
+    }
+    EXPECT_EQ(readBytes(tmp / "f"), "protected");
+    EXPECT_EQ(readBytes(tmp / "synced" / "g"), "protected too");
+    struct stat st {};
+    ::stat((tmp / "f").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".f.tarvik-new"));
+}
+
+// Runs `work` in a child process as an ordinary user (the test may run as root, whom no
+// permission stops); the child's exit code is the number of failed checks.
+int asOrdinaryUser(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST(AtomicWrite, AFileThisUserMayNotWriteIsNotReplaced) {
+    TempFolder tmp;
+    // A folder anyone may write, with a file that only its owner may write.
+    ::chmod(tmp.path().c_str(), 0777);
+    writeBytes(tmp / "f", "someone else's");
+    ::chmod((tmp / "f").c_str(), 0644);
+    if (::geteuid() != 0) ::chmod((tmp / "f").c_str(), 0466); // not even its owner
+    const int failures = asOrdinaryUser([&] {
+        const auto r = platform::writeFileAtomically(tmp / "f", "new");
+        return int(r.ok) + int(r.error.find("권한이 없습니다") == std::string::npos) +
+               int(r.error.find(std::strerror(EACCES)) == std::string::npos);
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(readBytes(tmp / "f"), "someone else's");
+}
+
+TEST(ReadWholeFile, AFileThisUserMayNotReadIsFailedNotAbsent) {
+    TempFolder tmp;
+    ::chmod(tmp.path().c_str(), 0755);
+    writeBytes(tmp / "f", "private");
+    ::chmod((tmp / "f").c_str(), 0000);
+    const int failures = asOrdinaryUser([&] {
+        const auto read = platform::readWholeFile(tmp / "f");
+        platform::LineReader lines(tmp / "f");
+        return int(!read.status.failed()) +
+               int(read.status.error.find("권한이 없습니다") == std::string::npos) +
+               int(!lines.status().failed()) + int(platform::isReadableFile(tmp / "f"));
+    });
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(DataFiles, CharacterFileFieldsAreStoredExactly) {
     writeBytes(paths.characterFile(), cp949("1\t8급\t家\t집 가\t가\t家族(가족)\t75\t木\t10\r\n"
                                             "2\t8급\t 校 \t학교  교\t교\t\t\t\t10\textra\tmore\r\n"
                                             "3\t7급\t九"));
-    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()), 3);
+    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()).rows, 3);
     const auto& r1 = data->한자DB[1];
     EXPECT_EQ(r1.fields, (std::array<std::string, 9>{"1", "8급", "家", "집 가", "가", "家族(가족)",
                                                      "75", "木", "10"}));
@@ -62,7 +62,7 @@ TEST_F(DataFiles, CharacterFileLineRules) {
     for (const Case& c : cases) {
         data = std::make_unique<store::전역변수>();
         writeBytes(paths.characterFile(), c.bytes);
-        EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()), c.rows)
+        EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()).rows, c.rows)
             << testing::PrintToString(c.bytes);
         EXPECT_EQ(data->한자DB[1].glyph(), c.row1glyph) << testing::PrintToString(c.bytes);
         EXPECT_EQ(data->한자DB[2].number(), c.row2number) << testing::PrintToString(c.bytes);
@@ -74,14 +74,14 @@ TEST_F(DataFiles, CharacterFileStopsAtRow3500) {
     for (int k = 1; k <= 3600; ++k)
         text += std::to_string(k) + "\t8\xB1\xDE\tx\r\n";
     writeBytes(paths.characterFile(), text);
-    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()), 3500);
+    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()).rows, 3500);
     EXPECT_EQ(data->한자DB[3500].number(), "3500");
     EXPECT_EQ(data->한자DB[3500].grade(), "8급");
 }
 
 TEST_F(DataFiles, MissingCharacterFileLoadsNothing) {
     EXPECT_EQ(store::find_update(paths.characterFile()), 1);
-    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()), 0);
+    EXPECT_EQ(store::loadCharacterFile(*data, paths.characterFile()).rows, 0);
     EXPECT_EQ(data->한자DB[1].number(), "");
 }
 
@@ -103,7 +103,7 @@ TEST_F(DataFiles, ProgressLoadThenSaveKeepsEveryField) {
         text += std::to_string(i * 7 % 1000 - 300) + "\t" + std::to_string(i % 13) + "\t" +
                 std::to_string(i % 2) + (i < 3500 ? "\r\n" : "");
     writeBytes(paths.progressFile(), text);
-    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()), 3500);
+    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()).rows, 3500);
     EXPECT_EQ(data->경험치[1].field(1), 7 - 300);
     ASSERT_TRUE(store::saveProgress(*data, paths.progressFile()).ok);
     EXPECT_EQ(readBytes(paths.progressFile()), text);
@@ -116,7 +116,7 @@ TEST_F(DataFiles, ProgressReadsByTheNumberRuleAndToleratesShortLines) {
                "\r\n"                   // empty line: all 0
                "1 2\tabc\t70000\tx\r\n" // blank inside, letters, beyond 16 bits, a fourth piece
                "4\t5\t6\n");            // LF only: part of the line, ignored as a blank
-    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()), 5);
+    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()).rows, 5);
     using F = std::array<std::int16_t, 3>;
     EXPECT_EQ(data->경험치[1].fields, (F{2, 2, 1}));
     EXPECT_EQ(data->경험치[2].fields, (F{9, 0, 0}));
@@ -130,7 +130,7 @@ TEST_F(DataFiles, ProgressFileOfManyLinesReadsOnly3500) {
     for (int i = 0; i < 4000; ++i)
         text += "1\t1\t1\r\n";
     writeBytes(paths.progressFile(), text);
-    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()), 3500);
+    EXPECT_EQ(store::loadProgress(*data, paths.progressFile()).rows, 3500);
 }
 
 // ---- Grade selection ---------------------------------------------------------------------
@@ -220,8 +220,32 @@ TEST_F(GradeSelection, GreyedBoxIsWrittenBackAsTwo) {
 }
 
 TEST_F(GradeSelection, MissingFileChangesNothing) {
-    store::loadGradeSelection(ptrs, paths.gradeSelectionFile());
+    EXPECT_TRUE(store::loadGradeSelection(ptrs, paths.gradeSelectionFile()).absent());
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(GradeSelection, OnlyTheBoxesWhoseStateTheWholeFileChangesAreClicked) {
+    // Box 1 goes on and off again, box 2 on: only box 2 changes, and is clicked once.
+    load("급수= 1 0 0 0 0 0 0 0 0 0 0 \r\n급수= 0 1 ");
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(clicks, (std::vector<int>{2}));
+}
+
+TEST_F(DataFiles, LoadersTellAbsentFromReadWholeFromNotRead) {
+    EXPECT_TRUE(store::loadCharacterFile(*data, paths.characterFile()).status.absent());
+    EXPECT_TRUE(store::loadProgress(*data, paths.progressFile()).status.absent());
+    writeBytes(paths.progressFile(), "1\t2\t3");
+    writeBytes(paths.characterFile(), cp949("1\t8급\t家"));
+    EXPECT_TRUE(store::loadCharacterFile(*data, paths.characterFile()).status.whole());
+    const store::LoadResult progress = store::loadProgress(*data, paths.progressFile());
+    EXPECT_TRUE(progress.status.whole());
+    EXPECT_EQ(progress.rows, 1);
+    // A folder where the file should be: there, but not read.
+    std::filesystem::remove(paths.progressFile());
+    std::filesystem::create_directories(paths.progressFile());
+    const store::LoadResult folder = store::loadProgress(*data, paths.progressFile());
+    EXPECT_TRUE(folder.status.failed());
+    EXPECT_NE(folder.status.error.find(paths.progressFile().string()), std::string::npos);
 }
 
 } // namespace

@@ -40,6 +40,47 @@ TEST(AppPaths, NotesPageNameMustStayInsideTheDataFolder) {
         EXPECT_TRUE(paths.notesPage(name)) << name;
 }
 
+TEST(AppPaths, TheProgramsOwnFilesAreNeverNotesPages) {
+    TempFolder tmp;
+    store::AppPaths paths(tmp.path());
+    const std::string own[] = {"한자DB.txt",
+                               "경험치.txt",
+                               "LICENSE-libhangul.txt",
+                               ".家.tarvik-new",
+                               ".경험치.txt.tarvik-new",
+                               "경험치-이번학습-2025-01-31-140512.txt",
+                               "config-이번학습-2025-01-31-140512-2.txt",
+                               "家-이번학습-2025-01-31-140512.rtf"};
+    for (const std::string& name : own) {
+        writeBytes(tmp / "Data" / name, "the program's");
+        EXPECT_TRUE(store::isProgramFileName(name)) << name;
+        EXPECT_FALSE(paths.notesPage(name)) << name;
+        EXPECT_FALSE(store::hasNotesPage(paths, name)) << name;
+    }
+    for (const char* name : {"家", "config.txt", "경험치", "한자DB.txt2", "경험치-家",
+                             "家-이번학습-", "家-이번학습-2025-01-31"})
+        EXPECT_FALSE(store::isProgramFileName(name)) << name;
+}
+
+TEST(AppPaths, SessionCopiesAreNamedByTheFileAndTheTime) {
+    std::tm t{};
+    t.tm_year = 2025 - 1900;
+    t.tm_mon = 0;
+    t.tm_mday = 31;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 12;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    store::AppPaths paths("/opt/tarvik");
+    EXPECT_EQ(store::sessionCopyName(paths.progressFile(), when),
+              "/opt/tarvik/Data/경험치-이번학습-2025-01-31-140512.txt");
+    EXPECT_EQ(store::sessionCopyName(paths.gradeSelectionFile(), when, 3),
+              "/opt/tarvik/config-이번학습-2025-01-31-140512-3.txt");
+    EXPECT_TRUE(store::isProgramFileName(
+        store::sessionCopyName(paths.progressFile(), when, 2).filename().string()));
+}
+
 TEST(FindUpdate, ZeroOnlyForAReadableFile) {
     TempFolder tmp;
     writeBytes(tmp / "f", "x");

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -120,6 +121,19 @@ public:
     }
     void showError(const std::string& title, const std::string& text) override {
         errors.push_back(title + ": " + text);
+    }
+    // Answers in turn; Discard once the script runs out.
+    std::deque<platform::RetryAnswer> retryAnswers;
+    std::vector<std::string> retryQuestions;
+    std::function<void(std::size_t)> onRetryAsked; // with the number of the question
+    platform::RetryAnswer askRetryOrDiscard(const std::string& text,
+                                            const std::string& title) override {
+        retryQuestions.push_back(title + ": " + text);
+        if (onRetryAsked) onRetryAsked(retryQuestions.size());
+        if (retryAnswers.empty()) return platform::RetryAnswer::Discard;
+        const platform::RetryAnswer a = retryAnswers.front();
+        retryAnswers.pop_front();
+        return a;
     }
 };
 

@@ -3,11 +3,17 @@
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
 namespace {
+
+std::size_t lineCount(const std::string& text) {
+    return text.empty() ? 0 : std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+}
 
 enum Box { k1급 = 1, k2급인명, k2급, k3급, k준3급, k4급, k준4급, k5급, k6급, k7급, k8급 };
 
@@ -101,7 +107,7 @@ TEST_F(DriverTest, MarkThenNextKeepsTheMarkAndTheNewBoxStartsUnchecked) {
     EXPECT_EQ(progressLine(1), "0\t0\t1"); // field 1 is carried as it was (no file: 0)
 }
 
-TEST_F(DriverTest, MarkThenGradeClickClearsTheMark) {
+TEST_F(DriverTest, MarkThenGradeClickKeepsTheMark) {
     writeCharacters();
     writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
     start();
@@ -109,8 +115,29 @@ TEST_F(DriverTest, MarkThenGradeClickClearsTheMark) {
     const long shown = data().현재번호.numeric();
     ASSERT_EQ(data().경험치[shown].mark(), 1);
     form().box(k7급).click();
-    EXPECT_EQ(data().경험치[shown].mark(), 0);
-    EXPECT_EQ(form().글자수.text(), " 4字( 0完)");
+    EXPECT_EQ(data().경험치[shown].mark(), 1);
+    EXPECT_EQ(form().완료체크.value(), 0);
+    EXPECT_EQ(form().글자수.text(), " 4字( 1完)");
+    driver->Unload();
+    EXPECT_EQ(progressLine(int(shown)), "0\t0\t1");
+}
+
+TEST_F(DriverTest, NextFallingBackToAMemorisedCharacterKeepsItsMark) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "0\t0\t1\r\n0\t0\t1\r\n0\t0\t0");
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    random.values = {0.9}; // 三, the one not memorised
+    start();
+    ASSERT_EQ(data().현재글자, "三");
+    form().완료체크.click(); // now every listed character is memorised
+    random.values = {0.0};   // the draw finds none and falls back to 一
+    form().다음글자.press();
+    EXPECT_EQ(dialogs.messages.size(), 1u); // the congratulation
+    EXPECT_EQ(data().현재글자, "一");
+    EXPECT_EQ(form().완료체크.value(), 0);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(data().경험치[row].mark(), 1) << row;
+    EXPECT_EQ(form().글자수.text(), " 3字( 3完)");
 }
 
 TEST_F(DriverTest, NextEndsEditingWithoutSavingAndHidesTheLines) {
@@ -216,6 +243,159 @@ TEST_F(DriverTest, FailedSaveIsToldNamingTheFileAndTheOtherFileIsStillWritten) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_NE(dialogs.errors[0].find("경험치.txt"), std::string::npos) << dialogs.errors[0];
     EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
+}
+
+// ---- Files that are there but not read, and files that may not be replaced ----------------
+
+// The session copies saved beside `file`.
+std::vector<std::filesystem::path> copiesBeside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> found;
+    const std::string prefix = file.stem().string() + "-이번학습-";
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+    return found;
+}
+
+TEST_F(DriverTest, AFileThatIsThereButNotReadIsToldAndLeftAsItIsWithTheSessionSavedBeside) {
+    writeCharacters();
+    // A folder stands where each file should be: there, but no file to read.
+    std::filesystem::create_directories(paths.progressFile() / "inside");
+    std::filesystem::create_directories(paths.gradeSelectionFile() / "inside");
+    start();
+    ASSERT_EQ(dialogs.errors.size(), 1u) << "one message at start-up for both";
+    const std::string& told = dialogs.errors[0];
+    for (const auto& f : {paths.progressFile(), paths.gradeSelectionFile()})
+        EXPECT_NE(told.find(f.string() + " 파일을 읽지 못했습니다"), std::string::npos) << told;
+    EXPECT_NE(told.find("그대로 두고"), std::string::npos) << told;
+    EXPECT_EQ(driver->unreadAtStart().size(), 2u);
+
+    form().box(k8급).click();
+    form().완료체크.click();
+    driver->Unload();
+    EXPECT_TRUE(std::filesystem::is_directory(paths.progressFile() / "inside"));
+    EXPECT_TRUE(std::filesystem::is_directory(paths.gradeSelectionFile() / "inside"));
+    const auto progress = copiesBeside(paths.progressFile());
+    const auto grades = copiesBeside(paths.gradeSelectionFile());
+    ASSERT_EQ(progress.size(), 1u);
+    ASSERT_EQ(grades.size(), 1u);
+    EXPECT_EQ(readBytes(grades[0]), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+    EXPECT_NE(readBytes(progress[0]).find("0\t0\t1"), std::string::npos);
+    ASSERT_EQ(dialogs.errors.size(), 2u);
+    for (const auto& copy : {progress[0], grades[0]})
+        EXPECT_NE(dialogs.errors[1].find(copy.string()), std::string::npos) << dialogs.errors[1];
+}
+
+TEST_F(DriverTest, AReadOnlyProgressFileIsNotReplacedAndTheSessionIsSavedBeside) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "7\t0\t0");
+    ::chmod(paths.progressFile().c_str(), 0444);
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    start();
+    EXPECT_TRUE(dialogs.errors.empty()) << "it was read";
+    form().완료체크.click();
+    driver->Unload();
+    EXPECT_EQ(readBytes(paths.progressFile()), "7\t0\t0");
+    const auto copies = copiesBeside(paths.progressFile());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readBytes(copies[0]).substr(0, 5),
+              data().현재번호.numeric() == 1 ? "7\t0\t1" : "7\t0\t0");
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("읽기 전용 파일"), std::string::npos) << dialogs.errors[0];
+    EXPECT_NE(dialogs.errors[0].find(copies[0].string()), std::string::npos) << dialogs.errors[0];
+}
+
+TEST_F(DriverTest, DataFilesThatAreLinksAreSavedThroughAndStayLinks) {
+    writeCharacters();
+    writeBytes(tmp / "synced" / "경험치.txt", "1\t2\t1");
+    writeBytes(tmp / "synced" / "config.txt", cp949("급수= 0 0 0 0 0 0 0 0 0 1 0 "));
+    std::filesystem::create_symlink(tmp / "synced" / "경험치.txt", paths.progressFile());
+    std::filesystem::create_symlink("synced/config.txt", paths.gradeSelectionFile());
+    start();
+    EXPECT_EQ(data().경험치[1].views(), 2);
+    form().box(k8급).click();
+    driver->Unload();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.errors[0];
+    EXPECT_TRUE(std::filesystem::is_symlink(paths.progressFile()));
+    EXPECT_TRUE(std::filesystem::is_symlink(paths.gradeSelectionFile()));
+    EXPECT_EQ(readBytes(tmp / "synced" / "config.txt"), cp949("급수= 0 0 0 0 0 0 0 0 0 1 1 "));
+    EXPECT_EQ(lineCount(readBytes(tmp / "synced" / "경험치.txt")), 3500u);
+}
+
+// ---- Closing with a notes edit whose save failed ---------------------------------------------
+
+class ClosingWithAFailedEdit : public DriverTest {
+protected:
+    std::filesystem::path page;
+    void SetUp() override {
+        DriverTest::SetUp();
+        writeCharacters();
+        writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+        random.values = {0.0};
+        start();
+        ASSERT_EQ(data().현재글자, "一");
+        page = *paths.notesPage("一");
+        writeBytes(page, "{\\rtf1 old}");
+        ::chmod(page.c_str(), 0444);
+        form().편집.press();
+        form().메뉴얼박스.setPlainText("the learner's edit");
+        form().편집.press(); // refused: the page is read-only
+        ASSERT_TRUE(driver->editor().holdsUnsavedEdit());
+        dialogs.errors.clear();
+    }
+};
+
+TEST_F(ClosingWithAFailedEdit, TheLearnerIsAskedAndMayDiscard) {
+    dialogs.retryAnswers = {platform::RetryAnswer::Discard};
+    driver->Close(true);
+    ASSERT_EQ(dialogs.retryQuestions.size(), 1u);
+    EXPECT_NE(dialogs.retryQuestions[0].find("읽기 전용 파일"), std::string::npos);
+    EXPECT_EQ(readBytes(page), "{\\rtf1 old}");
+    EXPECT_TRUE(driver->unloaded());
+    EXPECT_TRUE(std::filesystem::exists(paths.progressFile()));
+}
+
+TEST_F(ClosingWithAFailedEdit, RetryingAsksAgainUntilTheSaveGoesThrough) {
+    dialogs.retryAnswers = {platform::RetryAnswer::Retry, platform::RetryAnswer::Retry};
+    dialogs.onRetryAsked = [&](std::size_t n) {
+        if (n == 2) ::chmod(page.c_str(), 0644); // the learner fixes it before the second try
+    };
+    driver->Close(true);
+    EXPECT_EQ(dialogs.retryQuestions.size(), 2u);
+    EXPECT_EQ(dialogs.errors.size(), 1u) << "the first retry failed and was told";
+    EXPECT_NE(readBytes(page).find("the learner's edit"), std::string::npos);
+    EXPECT_TRUE(driver->unloaded());
+}
+
+TEST_F(ClosingWithAFailedEdit, WithNobodyToAnswerTheEditIsKeptBesideThePage) {
+    for (bool learnerMayAnswer : {false, true}) {
+        SCOPED_TRACE(learnerMayAnswer ? "question closed unanswered" : "closed by a signal");
+        if (learnerMayAnswer) {
+            SetUp();
+            dialogs.retryAnswers = {platform::RetryAnswer::NoAnswer};
+        }
+        driver->Close(learnerMayAnswer);
+        EXPECT_EQ(readBytes(page), "{\\rtf1 old}");
+        const auto copies = copiesBeside(paths.dataFolder() / "一.rtf");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_NE(readBytes(copies.back()).find("the learner's edit"), std::string::npos);
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_NE(dialogs.errors[0].find(copies.back().string()), std::string::npos)
+            << dialogs.errors[0];
+        EXPECT_TRUE(driver->unloaded());
+        dialogs.errors.clear();
+        std::filesystem::remove(copies.back());
+    }
+}
+
+TEST_F(DriverTest, ClosingWithoutAFailedEditAsksNothing) {
+    writeCharacters();
+    writeGrades("0 0 0 0 0 0 0 0 0 0 1 ");
+    start();
+    form().편집.press();
+    form().메뉴얼박스.setPlainText("never saved: closing drops it, as it always has");
+    driver->Close(true);
+    EXPECT_TRUE(dialogs.retryQuestions.empty());
+    EXPECT_TRUE(driver->unloaded());
 }
 
 } // namespace

@@ -1,18 +1,24 @@
-// The real program, started in a program folder of its own, ends the ordinary way on SIGTERM,
-// SIGINT and SIGHUP: the shut-down runs and both files are written.
+// The real program, started in a program folder of its own: it ends the ordinary way on
+// SIGTERM, SIGINT and SIGHUP, also while a message box is open or its start-up is running;
+// it never blocks on a FIFO; and one copy at a time uses a folder.
 #include "support/fixtures.h"
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace testing_support;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -29,38 +35,234 @@ bool catches(pid_t pid, int sig) {
     return false;
 }
 
+// A program folder with a copy of the executable in it.
+struct ProgramFolder {
+    TempFolder tmp;
+    fs::path app = tmp.path();
+    ProgramFolder() { fs::copy_file(TARVIK_EXECUTABLE, app / "tarvik"); }
+    fs::path data() const { return app / "Data"; }
+};
+
+// One run of the program, its standard error kept in a file.
+class ProgramRun {
+public:
+    ProgramRun(const ProgramFolder& folder, const std::string& name)
+        : stderr_(folder.tmp / ("err-" + name)) {
+        const fs::path exe = folder.app / "tarvik";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            const int fd = ::open(stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd >= 0) ::dup2(fd, 2);
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~ProgramRun() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+
+    // Waits (a minute at most) until the program watches `sig`.
+    bool watching(int sig = SIGTERM) const {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!catches(pid_, sig) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return catches(pid_, sig);
+    }
+    // Waits until its standard error holds `text`.
+    bool said(const std::string& text, std::chrono::seconds within = 60s) const {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (readBytes(stderr_).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    void signal(int sig) const { ::kill(pid_, sig); }
+    // Waits for the end (a minute at most; then it is killed). The wait status, or nullopt.
+    std::optional<int> end() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) return status_ = status;
+            std::this_thread::sleep_for(20ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        status_ = status;
+        return std::nullopt;
+    }
+    std::string errors() const { return readBytes(stderr_); }
+
+private:
+    fs::path stderr_;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+::testing::AssertionResult exitedNormally(const std::optional<int>& status) {
+    if (!status) return ::testing::AssertionFailure() << "still running after a minute";
+    if (WIFSIGNALED(*status))
+        return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(*status);
+    if (WEXITSTATUS(*status) != 0)
+        return ::testing::AssertionFailure() << "exit code " << WEXITSTATUS(*status);
+    return ::testing::AssertionSuccess();
+}
+
+std::size_t lineCount(const std::string& text) {
+    return text.empty() ? 0 : std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+// The session copies that a run saved in a folder.
+std::vector<fs::path> sessionCopies(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find("-이번학습-") != std::string::npos)
+            found.push_back(e.path());
+    return found;
+}
+
 class SignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalTest, SignalRunsTheShutDownAndSavesBothFiles) {
     const int sig = GetParam();
-    TempFolder tmp;
-    const auto exe = tmp / "tarvik";
-    std::filesystem::copy_file(TARVIK_EXECUTABLE, exe);
-    writeBytes(tmp / "Data" / "한자DB.txt", characterFile({{"8급", "一"}, {"8급", "二"}}));
-    writeBytes(tmp / "config.txt", cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
-
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!catches(pid, sig) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(catches(pid, sig)) << "the program never started watching signal " << sig;
-    ::kill(pid, sig);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readBytes(tmp / "config.txt"), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
-    const std::string progress = readBytes(tmp / "Data" / "경험치.txt");
-    EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 3499);
+    ProgramFolder folder;
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}, {"8급", "二"}}));
+    writeBytes(folder.app / "config.txt", cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+    ProgramRun run(folder, "run");
+    ASSERT_TRUE(run.watching(sig)) << "the program never started watching signal " << sig;
+    run.signal(sig);
+    ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+    EXPECT_EQ(readBytes(folder.app / "config.txt"), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+    EXPECT_EQ(lineCount(readBytes(folder.data() / "경험치.txt")), 3500u);
+    EXPECT_FALSE(fs::exists(folder.app / ".tarvik.lock")) << "the lock is given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Every character memorised and all eleven boxes ticked: the start-up shows the congratulation
+// once for each box, each box its own message box. A signal while the first is open closes it,
+// the start-up goes on to the end (the others answer at once), and the shut-down saves the
+// eleven ticked boxes, once; then the program ends.
+TEST(SignalDuringStartUp, ClosesTheCongratulationAndSavesTheWholeState) {
+    ProgramFolder folder;
+    std::vector<Row> rows;
+    std::string progress;
+    const char* grades[] = {"1급",   "2급인명", "2급", "3급", "준3급", "4급",
+                            "준4급", "5급",     "6급", "7급", "8급"};
+    for (int k = 0; k < 22; ++k) {
+        if (k) progress += "\r\n";
+        progress += std::to_string(k) + "\t3\t1";
+    }
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{grades[0], "一"},
+                                                            {grades[0], "二"},
+                                                            {grades[1], "三"},
+                                                            {grades[2], "四"},
+                                                            {grades[3], "五"},
+                                                            {grades[4], "六"},
+                                                            {grades[5], "七"},
+                                                            {grades[6], "八"},
+                                                            {grades[7], "九"},
+                                                            {grades[8], "十"},
+                                                            {grades[9], "百"},
+                                                            {grades[10], "千"}}));
+    writeBytes(folder.data() / "경험치.txt", progress);
+    const std::string allTicked = cp949("급수= 1 1 1 1 1 1 1 1 1 1 1 ");
+    writeBytes(folder.app / "config.txt", allTicked);
+    ProgramRun run(folder, "run");
+    ASSERT_TRUE(run.watching());
+    std::this_thread::sleep_for(500ms); // the first congratulation is open by now
+    run.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+    EXPECT_EQ(readBytes(folder.app / "config.txt"), allTicked);
+    EXPECT_EQ(
+        readBytes(folder.data() / "경험치.txt"), progress + [] {
+            std::string rest;
+            for (int k = 23; k <= 3500; ++k)
+                rest += "\r\n0\t0\t0";
+            return rest;
+        }());
+}
+
+// A FIFO named as the progress file once hung the start-up for ever, deaf to signals. Now it
+// is refused unopened: the learner is told, and at exit the FIFO stays as it is while the
+// session's progress is saved beside it.
+TEST(SignalDuringStartUp, AFifoAsTheProgressFileBlocksNothingAndIsLeftAlone) {
+    ProgramFolder folder;
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+    ASSERT_EQ(::mkfifo((folder.data() / "경험치.txt").c_str(), 0644), 0);
+    writeBytes(folder.app / "config.txt", cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+    ProgramRun run(folder, "run");
+    ASSERT_TRUE(run.watching());
+    std::this_thread::sleep_for(500ms); // the start-up message is open by now
+    run.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+    struct stat st {};
+    ASSERT_EQ(::lstat((folder.data() / "경험치.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    const auto copies = sessionCopies(folder.data());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].filename().string().rfind("경험치-이번학습-", 0), 0u) << copies[0];
+    EXPECT_EQ(lineCount(readBytes(copies[0])), 3500u);
+    EXPECT_EQ(readBytes(folder.app / "config.txt"), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+}
+
+// ---- One copy at a time ---------------------------------------------------------------------
+
+TEST(OneCopyAtATime, ASecondStartTellsAndTouchesNothing) {
+    ProgramFolder folder;
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+    writeBytes(folder.data() / "家", "{\\rtf1 notes}");
+    ProgramRun first(folder, "first");
+    ASSERT_TRUE(first.watching());
+    std::this_thread::sleep_for(300ms); // the first is past its start-up
+    // What the folder holds while the first runs: the second must change none of it.
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::recursive_directory_iterator(folder.app))
+        if (e.path().filename().string().rfind("err-", 0) != 0)
+            before[e.path().string()] = e.is_regular_file() ? readBytes(e.path()) : "folder";
+
+    ProgramRun second(folder, "second");
+    ASSERT_TRUE(second.said("이미 실행 중입니다")) << second.errors();
+    second.signal(SIGTERM); // closes its message box
+    ASSERT_TRUE(exitedNormally(second.end())) << second.errors();
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::recursive_directory_iterator(folder.app))
+        if (e.path().filename().string().rfind("err-", 0) != 0)
+            after[e.path().string()] = e.is_regular_file() ? readBytes(e.path()) : "folder";
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(fs::exists(folder.app / "config.txt")) << "the second copy saved";
+
+    // The first one runs on and saves as usual.
+    EXPECT_EQ(::waitpid(first.pid(), nullptr, WNOHANG), 0) << "the first copy ended";
+    first.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(first.end())) << first.errors();
+    EXPECT_TRUE(fs::exists(folder.app / "config.txt"));
+}
+
+TEST(OneCopyAtATime, TheLockOfAKilledCopyIsTakenOver) {
+    ProgramFolder folder;
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+    {
+        ProgramRun killed(folder, "killed");
+        ASSERT_TRUE(killed.watching());
+        killed.signal(SIGKILL);
+        killed.end();
+    }
+    ASSERT_TRUE(fs::exists(folder.app / ".tarvik.lock")) << "the killed copy left its lock";
+    EXPECT_FALSE(fs::exists(folder.app / "config.txt"));
+    ProgramRun next(folder, "next");
+    ASSERT_TRUE(next.watching());
+    std::this_thread::sleep_for(300ms);
+    next.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(next.end())) << next.errors();
+    EXPECT_EQ(next.errors().find("이미 실행 중입니다"), std::string::npos) << next.errors();
+    EXPECT_TRUE(fs::exists(folder.app / "config.txt")) << "the next copy ran and saved";
+}
 
 } // namespace

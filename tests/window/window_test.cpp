@@ -1,5 +1,6 @@
 #include "window/fonts.h"
 #include "window/main_window.h"
+#include "window/qt_dialogs.h"
 
 #include "store/data_files.h"
 #include "support/fixtures.h"
@@ -7,12 +8,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTextEdit>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace testing_support;
 
@@ -185,7 +191,7 @@ TEST_F(WindowTest, EveryShippedCharacterHasAGlyphAndFitsTheLargeLabel) {
     const std::filesystem::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
     if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped character file";
     auto data = std::make_unique<store::전역변수>();
-    const int rows = store::loadCharacterFile(*data, shipped);
+    const int rows = store::loadCharacterFile(*data, shipped).rows;
     ASSERT_GT(rows, 0);
     start();
     const QFont font = w("한글자")->font();
@@ -203,6 +209,80 @@ TEST_F(WindowTest, EveryShippedCharacterHasAGlyphAndFitsTheLargeLabel) {
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(tooBig, 0);
+}
+
+// ---- Message boxes closed for the program's end --------------------------------------------
+
+// Runs `act` on each dialog as it opens, once the dialog's own event loop runs.
+void whenOpen(window::QtDialogs& dialogs, std::function<void(QDialog&, int)> act) {
+    auto count = std::make_shared<int>(0);
+    dialogs.onOpen = [act, count](QDialog& d) {
+        const int n = ++*count;
+        QTimer::singleShot(0, &d, [act, &d, n] { act(d, n); });
+    };
+}
+
+QPushButton* buttonCaptioned(QWidget& w, const char* caption) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(caption)) return b;
+    return nullptr;
+}
+
+TEST(QtDialogsTest, TheLearnersAnswersComeThrough) {
+    window::QtDialogs dialogs;
+    whenOpen(dialogs, [](QDialog& d, int) { buttonCaptioned(d, "버리기")->click(); });
+    EXPECT_EQ(dialogs.askRetryOrDiscard("?", "노트 저장"), platform::RetryAnswer::Discard);
+    whenOpen(dialogs, [](QDialog& d, int) { buttonCaptioned(d, "저장 다시 시도")->click(); });
+    EXPECT_EQ(dialogs.askRetryOrDiscard("?", "노트 저장"), platform::RetryAnswer::Retry);
+    whenOpen(dialogs, [](QDialog& d, int) {
+        static_cast<QMessageBox&>(d).button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(dialogs.askYesNo("?", "확인"));
+}
+
+TEST(QtDialogsTest, AtTheEndEachOpenBoxClosesWithItsSafeAnswerAndNoNewOneWaits) {
+    window::QtDialogs dialogs;
+    whenOpen(dialogs, [&](QDialog&, int) { dialogs.dismissAll(); });
+    EXPECT_FALSE(dialogs.askYesNo("정말?", "확인")) << "the reset question answers No";
+    EXPECT_FALSE(dialogs.anyOpen());
+    int opened = 0;
+    dialogs.onOpen = [&](QDialog&) { ++opened; };
+    dialogs.showMessage("祝賀!");
+    dialogs.showError("저장 실패", "x");
+    EXPECT_FALSE(dialogs.askYesNo("정말?", "확인"));
+    EXPECT_EQ(dialogs.askRetryOrDiscard("?", "노트 저장"), platform::RetryAnswer::NoAnswer);
+    EXPECT_FALSE(dialogs.chooseColor("색", {1, 2, 3}));
+    EXPECT_EQ(opened, 0) << "a box asked for after the end is never shown";
+}
+
+TEST(QtDialogsTest, APickerInsideAPickerClosesWithIt) {
+    window::QtDialogs dialogs;
+    std::vector<std::string> seen;
+    whenOpen(dialogs, [&](QDialog& d, int n) {
+        seen.push_back(d.metaObject()->className());
+        if (n == 1) buttonCaptioned(d, "색...")->click(); // the font picker's colour button
+        if (n == 2) dialogs.dismissAll();                 // the colour picker inside it
+    });
+    EXPECT_FALSE(dialogs.chooseFont(platform::FontChoice{"굴림", 9}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"QDialog", "QColorDialog"}));
+    EXPECT_FALSE(dialogs.anyOpen());
+}
+
+TEST_F(WindowTest, ClosingTheWindowAsksAboutAFailedNotesEditFirst) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}}));
+    writeBytes(paths.gradeSelectionFile(), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+    start();
+    drill::메인& f = driver->form();
+    f.편집.press();
+    f.메뉴얼박스.setPlainText("edit");
+    std::filesystem::remove_all(paths.dataFolder()); // the page cannot be saved
+    f.편집.press();
+    ASSERT_TRUE(driver->editor().holdsUnsavedEdit());
+    dialogs.retryAnswers = {platform::RetryAnswer::Discard};
+    win->show();
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(dialogs.retryQuestions.size(), 1u);
+    EXPECT_TRUE(driver->unloaded());
 }
 
 } // namespace

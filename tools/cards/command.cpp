@@ -269,14 +269,14 @@ int runCommand(const std::vector<std::string>& args, const std::string& defaultF
     const fs::path& output = std::get<fs::path>(target);
 
     auto data = std::make_unique<store::전역변수>();
-    if (store::loadCharacterFile(*data, paths.characterFile()) == 0)
+    if (store::loadCharacterFile(*data, paths.characterFile()).rows == 0)
         return fail(err, {kFailed, "글자 파일에 글자가 없습니다: " + shown(paths.characterFile())});
     // Without a progress file nothing is marked yet; one that is there must be read.
     if (fs::exists(paths.progressFile(), ec)) {
-        if (!platform::isReadableFile(paths.progressFile()))
+        if (!platform::isReadableFile(paths.progressFile()) ||
+            store::loadProgress(*data, paths.progressFile()).status.failed())
             return fail(err,
                         {kFailed, "진도 파일을 읽을 수 없습니다: " + shown(paths.progressFile())});
-        store::loadProgress(*data, paths.progressFile());
     }
 
     const std::vector<Card> cards = selectCards(*data, o.grades, o.unmemorisedOnly);
