@@ -11,17 +11,22 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace window {
@@ -74,17 +79,99 @@ QString serverName(const store::AppPaths& paths) {
     return QStringLiteral("tarvik-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
+// The socket's address: a Unix socket of that name in the temporary folder. It is made with
+// plain system calls, so that start-up loads no network library. False when the path does not
+// fit an address.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+QString socketPath(const store::AppPaths& paths) {
+    return QDir::tempPath() + QLatin1Char('/') + serverName(paths);
+}
+
+// Asks the copy listening on the folder's socket to bring its window forward; nothing happens
+// when none listens (or it cannot take the call at once).
+void askFirstCopyToComeForward(const store::AppPaths& paths) {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(paths), address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const char message[] = "raise\n";
+        [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+}
+
+// The first copy's end of the socket: each call that comes brings the window forward. Only
+// this user may call: the socket is made in a folder of its own with owner-only access and
+// moved into place whole (over one a killed copy left; this copy holds the folder's lock, so
+// no live copy listens there).
+class ComeForwardListener {
+public:
+    ComeForwardListener(const store::AppPaths& paths, QWidget& window) {
+        path_ = QFile::encodeName(socketPath(paths));
+        sockaddr_un address;
+        if (!socketAddress(QFile::decodeName(path_), address)) return;
+        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/tarvik-XXXXXX";
+        if (!::mkdtemp(folder.data())) return;
+        const QByteArray inside = folder + "/s";
+        sockaddr_un bound;
+        if (socketAddress(QFile::decodeName(inside), bound)) {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd_ >= 0 &&
+                (::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
+                 ::listen(fd_, 16) != 0 || ::chmod(inside.constData(), 0700) != 0 ||
+                 ::rename(inside.constData(), path_.constData()) != 0)) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            ::unlink(inside.constData());
+        }
+        ::rmdir(folder.constData());
+        if (fd_ < 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
+            bool called = false;
+            while (true) {
+                const int other = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (other < 0) break;
+                ::close(other);
+                called = true;
+            }
+            // Before the window is first shown (the start-up is still running), nothing to do.
+            if (!called || !window.isVisible()) return;
+            if (window.isMinimized()) window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
+    }
+    ~ComeForwardListener() {
+        if (fd_ < 0) return;
+        notifier_.reset();
+        ::close(fd_);
+        ::unlink(path_.constData());
+    }
+    ComeForwardListener(const ComeForwardListener&) = delete;
+    ComeForwardListener& operator=(const ComeForwardListener&) = delete;
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 // A second start in a folder where the program runs: the first copy is asked to bring its
 // window forward, the learner is told, and nothing else happens (no file of the learner's is
 // read or written). Returns the exit code.
 int tellAlreadyRunning(const store::AppPaths& paths, const QLockFile& lock, QtDialogs& dialogs) {
-    QLocalSocket first;
-    first.connectToServer(serverName(paths));
-    if (first.waitForConnected(1000)) {
-        first.write("raise\n");
-        first.waitForBytesWritten(1000);
-        first.disconnectFromServer();
-    }
+    askFirstCopyToComeForward(paths);
     std::string text = "Tarvik이 이 폴더에서 이미 실행 중입니다.\n" + paths.appFolder().string() +
                        "\n\n열려 있는 창을 쓰세요. 이번에 연 것은 아무 파일도 읽거나 쓰지 않고 "
                        "닫힙니다.";
@@ -208,24 +295,7 @@ int run(int argc, char** argv) {
     signalled = [&life] { life.requestEnd(); };
 
     // A second copy started later asks this one to come forward.
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName(paths);
-    if (!server.listen(name)) {
-        // Left by a killed copy: this copy holds the lock, so no live one owns it.
-        QLocalServer::removeServer(name);
-        server.listen(name);
-    }
-    QObject::connect(&server, &QLocalServer::newConnection, &window, [&server, &window] {
-        while (QLocalSocket* other = server.nextPendingConnection()) {
-            QObject::connect(other, &QLocalSocket::disconnected, other, &QObject::deleteLater);
-            // Before the window is first shown (the start-up is still running), nothing to do.
-            if (!window.isVisible()) continue;
-            if (window.isMinimized()) window.showNormal();
-            window.raise();
-            window.activateWindow();
-        }
-    });
+    ComeForwardListener listener(paths, window);
 
     // Start-up runs before the window is shown: a message box it raises stands alone.
     life.setLoading(true);
