@@ -13,9 +13,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -194,8 +197,10 @@ int tellAlreadyRunning(const store::AppPaths& paths, const QLockFile& lock, QtDi
 // has finished. Then the driver closes once, with the whole state.
 class Lifetime {
 public:
-    Lifetime(Driver& driver, QtDialogs& dialogs, MainWindow& window)
-        : driver_(driver), dialogs_(dialogs), window_(window) {}
+    Lifetime(Driver& driver, QtDialogs& dialogs) : driver_(driver), dialogs_(dialogs) {}
+
+    // The window, once it is made (start-up runs before it).
+    void setWindow(MainWindow& window) { window_ = &window; }
 
     void setLoading(bool loading) { loading_ = loading; }
     bool endRequested() const { return requested_; }
@@ -228,7 +233,7 @@ public:
         finishing_ = true;
         driver_.Close(!requested_);
         finished_ = true;
-        window_.close();
+        if (window_) window_->close();
         QCoreApplication::quit();
     }
 
@@ -244,7 +249,7 @@ private:
 
     Driver& driver_;
     QtDialogs& dialogs_;
-    MainWindow& window_;
+    MainWindow* window_ = nullptr;
     bool loading_ = false;
     bool requested_ = false;
     bool finishing_ = false;
@@ -254,13 +259,30 @@ private:
 } // namespace
 
 int run(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
+    // One copy at a time per program folder. A lock left by a killed copy is taken over (the
+    // lock knows its process; its age does not matter: a session may last for hours). Taking
+    // it writes the lock and flushes it to disk, which can take milliseconds; it runs on a
+    // thread of its own while the toolkit starts, and nothing of the learner's is touched
+    // before it is held. (This thread is made Qt's main thread first.)
+    QThread::currentThread();
+    const store::AppPaths paths(store::executableFolder());
+    QLockFile lock(lockFilePath(paths));
+    lock.setStaleLockTime(0);
+    std::future<bool> locked = std::async(std::launch::async, [&lock] { return lock.tryLock(0); });
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
     // The first frame does without the icon: on X11 a window with an icon sends every size to
     // the display before it is mapped. It comes right after the first frame is on screen.
     afterFirstPaint([] { QApplication::setWindowIcon(programIcon()); });
-    installFontSubstitutions();
+    // Qt reads the list of every installed font at the first use of one, a few milliseconds of
+    // the toolkit's own. It reads it on a thread of its own while start-up reads the learner's
+    // files, which need no font; the window waits for it. (The application's font is made
+    // first, on this thread.)
+    (void)QGuiApplication::font();
+    std::future<void> fontList =
+        std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
     // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
     QTranslator qtKorean;
     if (qtKorean.load(QStringLiteral("qtbase_ko"),
@@ -273,12 +295,7 @@ int run(int argc, char** argv) {
     signalled = [&dialogs] { dialogs.dismissAll(); };
     watchSignals(&app);
 
-    // One copy at a time per program folder. A lock left by a killed copy is taken over (the
-    // lock knows its process; its age does not matter: a session may last for hours).
-    const store::AppPaths paths(store::executableFolder());
-    QLockFile lock(lockFilePath(paths));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
+    if (!locked.get()) {
         if (lock.error() == QLockFile::LockFailedError)
             return tellAlreadyRunning(paths, lock, dialogs);
         // A folder that cannot hold the lock (read-only) cannot hold the learner's files
@@ -289,22 +306,27 @@ int run(int argc, char** argv) {
 
     platform::TimeStirredRandom random;
     Driver driver(paths, random, dialogs);
-    MainWindow window(driver);
-    Lifetime life(driver, dialogs, window);
-    window.onClose = [&life] { return life.windowClosing(); };
+    Lifetime life(driver, dialogs);
     signalled = [&life] { life.requestEnd(); };
 
-    // A second copy started later asks this one to come forward.
-    ComeForwardListener listener(paths, window);
-
-    // Start-up runs before the window is shown: a message box it raises stands alone.
+    // Start-up runs before the window is made and shown: a message box it raises stands
+    // alone, and the window is made showing what it left.
     life.setLoading(true);
     driver.Load();
     life.setLoading(false);
+
+    fontList.get();
+    installFontSubstitutions();
+    MainWindow window(driver);
+    life.setWindow(window);
+    window.onClose = [&life] { return life.windowClosing(); };
     if (life.endRequested()) {
         life.finish();
         return 0;
     }
+    // A second copy started later asks this one to come forward.
+    ComeForwardListener listener(paths, window);
+
     dialogs.setParent(&window);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&driver] { driver.Unload(); });
     window.showCentred();
