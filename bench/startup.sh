@@ -5,8 +5,9 @@
 #
 #   bench/startup.sh BUILD-FOLDER OUT-FOLDER
 #
-# The sides, each ending itself once the large character's first frame is on screen and
-# writing nothing, so every run starts from the same folder:
+# The sides, each ending itself once the large character's first frame is on screen. The
+# program leaves its folder's lock and its socket behind when it ends that way; they are
+# removed before every run, so that each is an ordinary start in the same folder:
 #   program  startup_program copied into a prepared program folder (the shipped character file,
 #            a progress file, every grade box on): the program's own entry point;
 #   window   startup_window: the same window with the texts of the first paint, no files, no
@@ -50,8 +51,13 @@ declare -A side_command=(
     [label]=$bin/startup_floor
 )
 sides=(program window label)
-mkdir -m 700 "$work/runtime"
+mkdir -m 700 "$work/runtime" "$work/tmp"
 export XDG_RUNTIME_DIR=$work/runtime
+export TMPDIR=$work/tmp
+# Run before every timed run (hyperfine runs it without a shell).
+clean=$work/clean
+printf '#!/bin/sh\nrm -f "%s" "%s"/tarvik-*\n' "$program_folder/.tarvik.lock" "$work/tmp" >"$clean"
+chmod +x "$clean"
 
 # A display of our own: the first number from 90 that no server answers on and where ours
 # starts (Xvfb refuses a number another server holds).
@@ -95,33 +101,37 @@ for platform in xcb offscreen; do
             side=${sides[$(((r + k) % 3))]}
             order+=(-n "$side" "${side_command[$side]}")
         done
-        hyperfine -N --style none --warmup 2 --runs "$runs" \
+        hyperfine -N --style none --warmup 2 --runs "$runs" --prepare "$clean" \
             --export-json "$out/startup-$platform-$r.json" "${order[@]}" >/dev/null \
             2>>"$out/hyperfine.log"
     done
     : >"$out/rss-$platform.txt"
     for _ in $(seq "$rss_runs"); do
         for side in "${sides[@]}"; do
+            "$clean"
             /usr/bin/time -f %M -o "$work/rss" "${side_command[$side]}" >/dev/null
             echo "$side $(tail -1 "$work/rss")" >>"$out/rss-$platform.txt"
         done
     done
 
     # First start. Every command goes through env, so each pays the same for it; hyperfine
-    # runs the n-th --prepare before each run of the n-th command (the warm runs' does nothing).
+    # runs the n-th --prepare before each run of the n-th command.
     warm=$work/home-warm
     cold=$work/home-cold
     mkdir -p "$warm"
+    printf '#!/bin/sh\n"%s"\nrm -rf "%s"\n' "$clean" "$cold" >"$clean-cold"
+    printf '#!/bin/sh\n"%s"\nrm -rf "%s"\n' "$clean" "$work/nocache" >"$clean-nocache"
+    chmod +x "$clean-cold" "$clean-nocache"
     prepare=()
     commands=()
     for side in program window; do
         command=${side_command[$side]}
-        prepare+=(--prepare true)
+        prepare+=(--prepare "$clean")
         commands+=(-n "$side-warm" "env HOME=$warm XDG_CACHE_HOME=$warm/.cache $command")
-        prepare+=(--prepare "rm -rf $cold")
+        prepare+=(--prepare "$clean-cold")
         commands+=(-n "$side-cold" "env HOME=$cold XDG_CACHE_HOME=$cold/.cache $command")
         if [ -n "$nocache_conf" ]; then
-            prepare+=(--prepare "rm -rf $work/nocache")
+            prepare+=(--prepare "$clean-nocache")
             commands+=(-n "$side-nocache"
                 "env HOME=$warm XDG_CACHE_HOME=$warm/.cache FONTCONFIG_FILE=$nocache_conf $command")
         fi
