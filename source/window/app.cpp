@@ -15,9 +15,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QSocketNotifier>
-#include <QThread>
+#include <QSysInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
@@ -27,6 +26,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -70,6 +71,98 @@ void watchSignals(QObject* owner) {
 QString lockFilePath(const store::AppPaths& paths) {
     return q((paths.appFolder() / ".tarvik.lock").string());
 }
+
+// The folder's lock: an exclusive lock on the lock file that the system holds for this process
+// and gives back however the process ends, so a killed copy's lock never stays taken, whatever
+// its file still says. The file names its holder (process, program, computer) for a later
+// start to tell; it is not flushed to disk, as nothing depends on it surviving a crash. A file
+// that names another computer counts as held (that computer's lock may not reach this one, on
+// a shared folder), until the learner removes it.
+class FolderLock {
+public:
+    enum class State { Held, HeldElsewhere, Unavailable };
+    struct Holder {
+        qint64 pid = 0;
+        QString host;
+    };
+
+    explicit FolderLock(const QString& path) : path_(QFile::encodeName(path)) {}
+    ~FolderLock() {
+        if (fd_ < 0) return;
+        // Given back by removing the file while still holding it; a start that opened it just
+        // before finds it gone once it holds it, and makes a new one.
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd_, &opened) == 0 && ::stat(path_.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State take() {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EACCES)
+                fd = ::open(path_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) return State::Unavailable;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno;
+                holder_ = readHolder(fd);
+                ::close(fd);
+                return err == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+            }
+            struct stat opened {
+            }, named{};
+            if (::fstat(fd, &opened) != 0 || ::stat(path_.constData(), &named) != 0 ||
+                opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+                ::close(fd); // removed or replaced by its last holder meanwhile
+                continue;
+            }
+            holder_ = readHolder(fd);
+            if (holder_ && !holder_->host.isEmpty() &&
+                holder_->host != QSysInfo::machineHostName()) {
+                ::close(fd);
+                return State::HeldElsewhere;
+            }
+            const QByteArray about = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                     QCoreApplication::applicationName().toUtf8() + '\n' +
+                                     QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) != 0 ||
+                ::pwrite(fd, about.constData(), static_cast<std::size_t>(about.size()), 0) !=
+                    about.size()) {
+                ::close(fd); // a folder that takes no writes cannot hold the learner's files
+                return State::Unavailable;
+            }
+            fd_ = fd;
+            return State::Held;
+        }
+        return State::Unavailable;
+    }
+
+    // Who the file names as holder, as read when the lock was tried.
+    const std::optional<Holder>& holder() const { return holder_; }
+
+private:
+    static std::optional<Holder> readHolder(int fd) {
+        char buf[512];
+        const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+        if (n <= 0) return std::nullopt;
+        const QList<QByteArray> lines = QByteArray(buf, n).split('\n');
+        if (lines.size() < 3) return std::nullopt;
+        bool ok = false;
+        Holder h;
+        h.pid = lines[0].toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        h.host = QString::fromUtf8(lines[2]);
+        return h;
+    }
+
+    QByteArray path_;
+    int fd_ = -1;
+    std::optional<Holder> holder_;
+};
 
 QString serverName(const store::AppPaths& paths) {
     std::error_code ec;
@@ -173,16 +266,15 @@ private:
 // A second start in a folder where the program runs: the first copy is asked to bring its
 // window forward, the learner is told, and nothing else happens (no file of the learner's is
 // read or written). Returns the exit code.
-int tellAlreadyRunning(const store::AppPaths& paths, const QLockFile& lock, QtDialogs& dialogs) {
+int tellAlreadyRunning(const store::AppPaths& paths, const FolderLock& lock, QtDialogs& dialogs) {
     askFirstCopyToComeForward(paths);
     std::string text = "Tarvik이 이 폴더에서 이미 실행 중입니다.\n" + paths.appFolder().string() +
                        "\n\n열려 있는 창을 쓰세요. 이번에 연 것은 아무 파일도 읽거나 쓰지 않고 "
                        "닫힙니다.";
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app) && host != QSysInfo::machineHostName()) {
-        text += "\n(" + host.toStdString() + " 컴퓨터의 프로세스 " + std::to_string(pid) +
-                "이(가) 쓰고 있습니다. 그 프로그램이 이미 끝났다면 " +
+    if (const auto& holder = lock.holder();
+        holder && !holder->host.isEmpty() && holder->host != QSysInfo::machineHostName()) {
+        text += "\n(" + holder->host.toStdString() + " 컴퓨터의 프로세스 " +
+                std::to_string(holder->pid) + "이(가) 쓰고 있습니다. 그 프로그램이 이미 끝났다면 " +
                 lockFilePath(paths).toStdString() + " 파일을 지우세요.)";
     }
     std::fprintf(stderr, "tarvik: %s\n", text.c_str());
@@ -259,19 +351,8 @@ private:
 } // namespace
 
 int run(int argc, char** argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("Tarvik"));
-    // One copy at a time per program folder. A lock left by a killed copy is taken over (the
-    // lock knows its process; its age does not matter: a session may last for hours). Taking
-    // it writes the lock and flushes it to disk, which can take milliseconds; it runs on a
-    // thread of its own while the toolkit starts, and nothing of the learner's is touched
-    // before it is held. (This thread is made Qt's main thread first.)
-    QThread::currentThread();
-    const store::AppPaths paths(store::executableFolder());
-    QLockFile lock(lockFilePath(paths));
-    lock.setStaleLockTime(0);
-    std::future<bool> locked = std::async(std::launch::async, [&lock] { return lock.tryLock(0); });
-
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
     // The first frame does without the icon: on X11 a window with an icon sends every size to
     // the display before it is mapped. It comes right after the first frame is on screen.
@@ -295,13 +376,20 @@ int run(int argc, char** argv) {
     signalled = [&dialogs] { dialogs.dismissAll(); };
     watchSignals(&app);
 
-    if (!locked.get()) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return tellAlreadyRunning(paths, lock, dialogs);
+    // One copy at a time per program folder; a lock left by a killed copy is taken over.
+    const store::AppPaths paths(store::executableFolder());
+    FolderLock lock(lockFilePath(paths));
+    switch (lock.take()) {
+    case FolderLock::State::Held:
+        break;
+    case FolderLock::State::HeldElsewhere:
+        return tellAlreadyRunning(paths, lock, dialogs);
+    case FolderLock::State::Unavailable:
         // A folder that cannot hold the lock (read-only) cannot hold the learner's files
         // either; the program runs and tells at exit what it could not save.
         std::fprintf(stderr, "tarvik: %s: cannot take the program folder's lock\n",
                      lockFilePath(paths).toLocal8Bit().constData());
+        break;
     }
 
     platform::TimeStirredRandom random;

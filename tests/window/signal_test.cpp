@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -338,6 +339,59 @@ TEST(OneCopyAtATime, TheFirstCopyListensOnAUserOnlySocketAndTakesItAway) {
     first.signal(SIGTERM);
     ASSERT_TRUE(exitedNormally(first.end())) << first.errors();
     EXPECT_TRUE(sockets().empty()) << "the socket is taken away at the end";
+}
+
+// The lock is the system's lock on the lock file, held for as long as the holder lives: what
+// the file says decides nothing on this computer, so a file naming a live process that does not
+// hold it is taken over, and a hold without any word in the file is respected. A file naming
+// another computer is respected, and the learner is told which.
+TEST(OneCopyAtATime, TheSystemsLockDecidesNotTheFilesWords) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    struct Case {
+        const char* what;
+        std::string words; // the lock file's content
+        bool held;         // this test holds the system's lock on it
+        bool runs;         // the program starts and runs
+    } cases[] = {
+        {"a live process of this computer named, not held",
+         std::to_string(::getpid()) + "\nTarvik\n" + host + "\n", false, true},
+        {"held, the file empty", "", true, false},
+        {"another computer named", "4321\nTarvik\nthe-other-computer\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+        const fs::path lockFile = folder.app / ".tarvik.lock";
+        writeBytes(lockFile, c.words);
+        const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (c.held) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+
+        ProgramRun run(folder, "run");
+        if (c.runs) {
+            ASSERT_TRUE(run.watching());
+            std::this_thread::sleep_for(300ms);
+            run.signal(SIGTERM);
+            ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+            EXPECT_EQ(run.errors().find("이미 실행 중입니다"), std::string::npos) << run.errors();
+            EXPECT_TRUE(fs::exists(folder.app / "config.txt")) << "it ran and saved";
+            EXPECT_FALSE(fs::exists(lockFile)) << "the lock is given back";
+        } else {
+            ASSERT_TRUE(run.said("이미 실행 중입니다")) << run.errors();
+            if (!c.held) {
+                EXPECT_TRUE(run.said("the-other-computer")) << run.errors();
+            }
+            run.signal(SIGTERM);
+            ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+            EXPECT_FALSE(fs::exists(folder.app / "config.txt")) << "it saved";
+            EXPECT_EQ(readBytes(lockFile), c.words) << "the lock file is left as it was";
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace
