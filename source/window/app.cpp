@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QSysInfo>
@@ -24,7 +23,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <sys/file.h>
@@ -289,10 +287,8 @@ int tellAlreadyRunning(const store::AppPaths& paths, const FolderLock& lock, QtD
 // has finished. Then the driver closes once, with the whole state.
 class Lifetime {
 public:
-    Lifetime(Driver& driver, QtDialogs& dialogs) : driver_(driver), dialogs_(dialogs) {}
-
-    // The window, once it is made (start-up runs before it).
-    void setWindow(MainWindow& window) { window_ = &window; }
+    Lifetime(Driver& driver, QtDialogs& dialogs, MainWindow& window)
+        : driver_(driver), dialogs_(dialogs), window_(window) {}
 
     void setLoading(bool loading) { loading_ = loading; }
     bool endRequested() const { return requested_; }
@@ -325,7 +321,7 @@ public:
         finishing_ = true;
         driver_.Close(!requested_);
         finished_ = true;
-        if (window_) window_->close();
+        window_.close();
         QCoreApplication::quit();
     }
 
@@ -341,7 +337,7 @@ private:
 
     Driver& driver_;
     QtDialogs& dialogs_;
-    MainWindow* window_ = nullptr;
+    MainWindow& window_;
     bool loading_ = false;
     bool requested_ = false;
     bool finishing_ = false;
@@ -357,13 +353,7 @@ int run(int argc, char** argv) {
     // The first frame does without the icon: on X11 a window with an icon sends every size to
     // the display before it is mapped. It comes right after the first frame is on screen.
     afterFirstPaint([] { QApplication::setWindowIcon(programIcon()); });
-    // Qt reads the list of every installed font at the first use of one, a few milliseconds of
-    // the toolkit's own. It reads it on a thread of its own while start-up reads the learner's
-    // files, which need no font; the window waits for it. (The application's font is made
-    // first, on this thread.)
-    (void)QGuiApplication::font();
-    std::future<void> fontList =
-        std::async(std::launch::async, [] { (void)QFontDatabase::families(); });
+    installFontSubstitutions();
     // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
     QTranslator qtKorean;
     if (qtKorean.load(QStringLiteral("qtbase_ko"),
@@ -394,27 +384,22 @@ int run(int argc, char** argv) {
 
     platform::TimeStirredRandom random;
     Driver driver(paths, random, dialogs);
-    Lifetime life(driver, dialogs);
+    MainWindow window(driver);
+    Lifetime life(driver, dialogs, window);
+    window.onClose = [&life] { return life.windowClosing(); };
     signalled = [&life] { life.requestEnd(); };
 
-    // Start-up runs before the window is made and shown: a message box it raises stands
-    // alone, and the window is made showing what it left.
+    // A second copy started later asks this one to come forward.
+    ComeForwardListener listener(paths, window);
+
+    // Start-up runs before the window is shown: a message box it raises stands alone.
     life.setLoading(true);
     driver.Load();
     life.setLoading(false);
-
-    fontList.get();
-    installFontSubstitutions();
-    MainWindow window(driver);
-    life.setWindow(window);
-    window.onClose = [&life] { return life.windowClosing(); };
     if (life.endRequested()) {
         life.finish();
         return 0;
     }
-    // A second copy started later asks this one to come forward.
-    ComeForwardListener listener(paths, window);
-
     dialogs.setParent(&window);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&driver] { driver.Unload(); });
     window.showCentred();
