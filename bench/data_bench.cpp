@@ -159,20 +159,6 @@ LoadedProgram& programWithPages(int pages) {
     return *program;
 }
 
-// Shut-down: the grade selection and the progress file, each replaced atomically.
-void BM_ShutdownSave(benchmark::State& state) {
-    LoadedProgram& program = programWithPages(static_cast<int>(state.range(0)));
-    const store::AppPaths paths(program.folder.path());
-    const auto boxes = program.form.gradeBoxes();
-    for (auto _ : state) {
-        auto grades = store::saveGradeSelection(boxes, paths.gradeSelectionFile());
-        auto marks = store::saveProgress(*program.data, paths.progressFile());
-        if (!grades) state.SkipWithError(grades.error.c_str());
-        if (!marks) state.SkipWithError(marks.error.c_str());
-    }
-}
-BENCHMARK(BM_ShutdownSave)->Arg(0)->Arg(3500)->Unit(benchmark::kMicrosecond);
-
 // The least an atomic, durable replacement of a file takes, by plain system calls: a temporary
 // file beside it, one write, fsync, close, rename over the file, fsync of the folder.
 void replaceDurably(const std::filesystem::path& path, const std::string& bytes) {
@@ -196,17 +182,57 @@ void replaceDurably(const std::filesystem::path& path, const std::string& bytes)
     ::close(dir);
 }
 
-// The floor: the same bytes to the same files in the same folder, each replaced by that least
-// sequence.
-void BM_ShutdownSave_Floor(benchmark::State& state) {
-    LoadedProgram& program = programWithPages(static_cast<int>(state.range(0)));
-    const store::AppPaths paths(program.folder.path());
-    const auto boxes = program.form.gradeBoxes();
-    const std::string gradeBytes = store::renderGradeSelection(boxes);
-    const std::string progressBytes = store::renderProgress(*program.data);
+// Shut-down: the grade selection and the progress file, each replaced atomically, and its
+// floor: the same bytes to the same files in the same folder, each replaced by that least
+// sequence. A flush's cost depends on what the disk's journal holds, so every iteration of
+// either does both saves, the other one untimed before the timed one: both are measured after
+// the same work.
+class ShutdownSaves {
+public:
+    explicit ShutdownSaves(int pages)
+        : program_(programWithPages(pages)), paths_(program_.folder.path()),
+          boxes_(program_.form.gradeBoxes()), gradeBytes_(store::renderGradeSelection(boxes_)),
+          progressBytes_(store::renderProgress(*program_.data)) {}
+
+    // The program's save; an error message, or empty.
+    std::string program() {
+        const auto grades = store::saveGradeSelection(boxes_, paths_.gradeSelectionFile());
+        const auto marks = store::saveProgress(*program_.data, paths_.progressFile());
+        return !grades ? grades.error : !marks ? marks.error : std::string();
+    }
+    void floor() {
+        replaceDurably(paths_.gradeSelectionFile(), gradeBytes_);
+        replaceDurably(paths_.progressFile(), progressBytes_);
+    }
+
+private:
+    LoadedProgram& program_;
+    store::AppPaths paths_;
+    store::GradeBoxes boxes_;
+    std::string gradeBytes_;
+    std::string progressBytes_;
+};
+
+void BM_ShutdownSave(benchmark::State& state) {
+    ShutdownSaves saves(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        replaceDurably(paths.gradeSelectionFile(), gradeBytes);
-        replaceDurably(paths.progressFile(), progressBytes);
+        state.PauseTiming();
+        saves.floor();
+        state.ResumeTiming();
+        if (const std::string error = saves.program(); !error.empty())
+            state.SkipWithError(error.c_str());
+    }
+}
+BENCHMARK(BM_ShutdownSave)->Arg(0)->Arg(3500)->Unit(benchmark::kMicrosecond);
+
+void BM_ShutdownSave_Floor(benchmark::State& state) {
+    ShutdownSaves saves(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (const std::string error = saves.program(); !error.empty())
+            state.SkipWithError(error.c_str());
+        state.ResumeTiming();
+        saves.floor();
     }
 }
 BENCHMARK(BM_ShutdownSave_Floor)->Arg(0)->Arg(3500)->Unit(benchmark::kMicrosecond);
