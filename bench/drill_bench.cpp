@@ -20,6 +20,35 @@ void BM_Apply급수_AllGrades(benchmark::State& state) {
 }
 BENCHMARK(BM_Apply급수_AllGrades)->Unit(benchmark::kMicrosecond);
 
+// A click on the memorised box with one grade (8급) listed: the mark and the recount.
+void BM_완료체크_OneGrade(benchmark::State& state) {
+    LoadedProgram program;
+    for (int g = 1; g < store::kGradeBoxCount; ++g)
+        program.form.box(g).setValue(0); // leaves 8급, the last box
+    const int listed = program.data->출제수;
+    int value = 0;
+    for (auto _ : state) {
+        value = 1 - value;
+        program.form.완료체크.setValue(value);
+        benchmark::ClobberMemory();
+    }
+    state.counters["listed"] = listed;
+}
+BENCHMARK(BM_완료체크_OneGrade)->Unit(benchmark::kMicrosecond);
+
+// A grade box click with one grade (8급) listed: its list, its count line and a draw.
+void BM_Apply급수_OneGrade(benchmark::State& state) {
+    LoadedProgram program;
+    for (int g = 1; g < store::kGradeBoxCount; ++g)
+        program.form.box(g).setValue(0);
+    for (auto _ : state) {
+        program.study->Apply급수();
+        benchmark::ClobberMemory();
+    }
+    state.counters["listed"] = program.data->출제수;
+}
+BENCHMARK(BM_Apply급수_OneGrade)->Unit(benchmark::kMicrosecond);
+
 // The next-character draw when every listed character is memorised: all 3500 attempts, then
 // the congratulation (which shows nothing here).
 void BM_Pick글자_AllMemorised(benchmark::State& state) {

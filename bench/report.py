@@ -47,6 +47,8 @@ MICRO = [
     Micro("Progress file load (loadProgress)", "BM_ProgressLoad"),
     Micro("Progress file save (saveProgress, atomic)", "BM_ProgressSave"),
     Micro("Grade box click, all eleven checked (Apply급수)", "BM_Apply급수_AllGrades"),
+    Micro("Grade box click, 8급 alone (Apply급수)", "BM_Apply급수_OneGrade"),
+    Micro("Memorised box click, 8급 listed (완료체크, Count완료)", "BM_완료체크_OneGrade"),
     Micro("Next character, all memorised (Pick글자, 3500 attempts)", "BM_Pick글자_AllMemorised"),
     Micro("Reading search over all rows (readingSearch)", "BM_ReadingSearch"),
     Micro("Stroke search over all rows (strokeSearch)", "BM_StrokeSearch"),

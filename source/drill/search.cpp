@@ -35,6 +35,8 @@ std::string strokeSearch(const store::전역변수& data, std::string_view strok
 Search::Search(const store::전역변수& data, 메인& form) : data_(data), form_(form) {
     form_.검색.onClick = [this] { on검색(); };
     form_.획수검색.onClick = [this] { on획수검색(); };
+    form_.검색음.onEnter = [this] { form_.검색.press(); };
+    form_.획수.onEnter = [this] { form_.획수검색.press(); };
 }
 
 void Search::on검색() {

@@ -22,7 +22,8 @@ std::string readingSearch(const store::전역변수& data, std::string_view syll
 std::string strokeSearch(const store::전역변수& data, std::string_view strokes);
 
 // The search buttons' handling: 검색 and 획수검색 write their result into 메뉴얼박스, except
-// while a notes page is being edited or when the input box is empty.
+// while a notes page is being edited or when the input box is empty. Enter in 검색음 or 획수
+// presses its search button.
 class Search {
 public:
     Search(const store::전역변수& data, 메인& form);

@@ -2,6 +2,8 @@
 
 #include "store/numbers.h"
 
+#include <vector>
+
 namespace drill {
 
 using store::kRows;
@@ -10,14 +12,85 @@ std::string countLine(long listed, long memorised) {
     return store::renderCount(listed) + "字(" + store::renderCount(memorised) + "完)";
 }
 
+void gradeRuns(const store::전역변수& data, std::span<const std::string_view> grades,
+               std::span<RowRun> runs) {
+    // A grade named twice shares the runs entry of its first naming until the end.
+    std::vector<std::size_t> firstNaming(grades.size());
+    std::size_t open = 0; // grades whose first run may still begin or grow
+    for (std::size_t k = 0; k < grades.size(); ++k) {
+        firstNaming[k] = k;
+        for (std::size_t i = 0; i < k; ++i)
+            if (grades[i] == grades[k]) {
+                firstNaming[k] = i;
+                break;
+            }
+        if (firstNaming[k] == k) ++open;
+        runs[k] = RowRun{};
+    }
+    std::size_t previous = grades.size(); // the grade of the row before; none
+    for (int j = 1; j <= kRows && open > 0; ++j) {
+        const std::string& grade = data.한자DB[j].grade();
+        std::size_t g = previous;
+        if (g == grades.size() || grade != grades[g]) {
+            g = 0;
+            while (g < grades.size() && (firstNaming[g] != g || grade != grades[g]))
+                ++g;
+            // The previous row ended its grade's first run: that grade is done.
+            if (previous != grades.size() && runs[previous].last == j - 1) --open;
+        }
+        previous = g;
+        if (g == grades.size()) continue;
+        RowRun& run = runs[g];
+        if (run.empty())
+            run = {j, j}; // the grade's first row
+        else if (run.last == j - 1)
+            run.last = j; // its first run goes on
+    }
+    for (std::size_t k = 0; k < grades.size(); ++k)
+        runs[k] = runs[firstNaming[k]];
+}
+
 RowRun gradeRun(const store::전역변수& data, std::string_view grade) {
-    int j = 1;
-    while (j <= kRows && data.한자DB[j].grade() != grade)
-        ++j;
-    RowRun run{j, j - 1};
-    while (run.last < kRows && data.한자DB[run.last + 1].grade() == grade)
-        ++run.last;
+    RowRun run;
+    gradeRuns(data, {&grade, 1}, {&run, 1});
     return run;
+}
+
+GradeProgress progressOf(const store::전역변수& data, const RowRun& run) {
+    // The marks add up as a signed 16-bit value, as the count line adds them.
+    std::int16_t m = 0;
+    for (int j = run.first; j <= run.last; ++j)
+        m = store::saturate16(long(m) + data.경험치[j].mark());
+    return {run.length(), m};
+}
+
+namespace {
+
+// The runs of the grade boxes' captions, box 1 first.
+std::array<RowRun, store::kGradeBoxCount> boxRuns(const store::전역변수& data, const 메인& form) {
+    std::array<std::string_view, store::kGradeBoxCount> captions;
+    for (std::size_t g = 0; g < captions.size(); ++g)
+        captions[g] = form.급수[g].caption();
+    std::array<RowRun, store::kGradeBoxCount> runs;
+    gradeRuns(data, captions, runs);
+    return runs;
+}
+
+} // namespace
+
+std::array<GradeProgress, store::kGradeBoxCount> gradeProgress(const store::전역변수& data,
+                                                               const 메인& form) {
+    const auto runs = boxRuns(data, form);
+    std::array<GradeProgress, store::kGradeBoxCount> progress{};
+    for (std::size_t g = 0; g < runs.size(); ++g)
+        progress[g] = progressOf(data, runs[g]);
+    return progress;
+}
+
+std::string progressText(std::string_view grade, const GradeProgress& p) {
+    std::string text(grade);
+    text += ": " + std::to_string(p.listed) + "字 중 " + std::to_string(p.memorised) + "字 암기";
+    return text;
 }
 
 Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& random,
@@ -29,14 +102,14 @@ Study::Study(store::전역변수& data, 메인& form, platform::RandomSource& ra
 }
 
 Study::Listing Study::buildList() {
+    const auto runs = boxRuns(data_, form_);
     long n = 1;
     // The sum is a signed 16-bit value like the marks it adds: a progress file holding marks
     // other than 0 and 1 saturates it rather than overflowing.
     std::int16_t m = 0;
     for (int g = 1; g <= store::kGradeBoxCount; ++g) {
-        platform::CheckBox& box = form_.box(g);
-        if (box.value() != 1) continue;
-        const RowRun run = gradeRun(data_, box.caption());
+        if (form_.box(g).value() != 1) continue;
+        const RowRun& run = runs[static_cast<std::size_t>(g - 1)];
         for (int j = run.first; j <= run.last; ++j) {
             // The list can hold no more than the table; with every row listed once, n stays
             // within it, but a grade named twice must not run past the end.
@@ -50,7 +123,18 @@ Study::Listing Study::buildList() {
         }
     }
     form_.글자수.setText(countLine(n - 1, m));
+    describeGrades(runs);
     return {n - 1, m};
+}
+
+void Study::showGradeProgress() {
+    describeGrades(boxRuns(data_, form_));
+}
+
+void Study::describeGrades(const std::array<RowRun, store::kGradeBoxCount>& runs) {
+    for (std::size_t g = 0; g < runs.size(); ++g)
+        form_.급수[g].setDescription(
+            progressText(form_.급수[g].caption(), progressOf(data_, runs[g])));
 }
 
 void Study::Count완료() {

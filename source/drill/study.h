@@ -6,6 +6,8 @@
 #include "platform/random.h"
 #include "store/tables.h"
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,26 @@ struct RowRun {
     int first = 1;
     int last = 0;
     bool empty() const { return last < first; }
+    long length() const { return empty() ? 0 : last - first + 1; }
 };
 RowRun gradeRun(const store::전역변수& data, std::string_view grade);
+// The runs of several grades at once, in one pass over the table: runs[i] is
+// gradeRun(data, grades[i]). `runs` has the size of `grades`.
+void gradeRuns(const store::전역변수& data, std::span<const std::string_view> grades,
+               std::span<RowRun> runs);
+
+// How far the learner is in one grade, counted as the count line counts a list of that grade
+// alone: the characters of its run, and the sum of their marks.
+struct GradeProgress {
+    long listed = 0;
+    long memorised = 0;
+};
+GradeProgress progressOf(const store::전역변수& data, const RowRun& run);
+// The progress of the grades of boxes 1 to 11 (index 0 is box 1).
+std::array<GradeProgress, store::kGradeBoxCount> gradeProgress(const store::전역변수& data,
+                                                               const 메인& form);
+// A grade box's description: "8급: 50字 중 32字 암기".
+std::string progressText(std::string_view grade, const GradeProgress& progress);
 
 class Study {
 public:
@@ -52,12 +72,18 @@ public:
     // box or draws again, and the draw's fallback to a memorised character keeps its mark.
     void clearMemorisedBox();
 
+    // Gives each grade box its grade's progress as its description (progressText).
+    void showGradeProgress();
+
 private:
     struct Listing {
         long listed = 0;
         long memorised = 0;
     };
+    // The list of the checked grades and its count line; also refreshes every grade box's
+    // description, since each list building follows a change of the marks or of the grades.
     Listing buildList();
+    void describeGrades(const std::array<RowRun, store::kGradeBoxCount>& runs);
 
     store::전역변수& data_;
     메인& form_;

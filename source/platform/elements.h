@@ -98,19 +98,31 @@ public:
     }
     const std::string& caption() const { return caption_; }
     void setCaption(std::string c) { assign(caption_, c); }
+    // What the box stands for at more length than its caption: the window shows it as the
+    // box's tooltip and gives it to screen readers as its description.
+    const std::string& description() const { return description_; }
+    void setDescription(std::string d) { assign(description_, d); }
 
 private:
     int value_ = 0;
     std::string caption_;
+    std::string description_;
 };
 
 class TextBox : public Element {
 public:
+    // What Enter in the box does (a search box runs its search).
+    std::function<void()> onEnter;
+
     const std::string& text() const { return text_; }
     // The binding calls this as the learner types; the text is cut to maxLength characters.
     void setText(std::string text);
     int maxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n; }
+    // The learner pressed Enter in the box: the handler runs only on an enabled, visible box.
+    void enter() {
+        if (enabled() && visible() && onEnter) onEnter();
+    }
 
 private:
     std::string text_;

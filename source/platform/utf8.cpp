@@ -27,7 +27,7 @@ char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
         ++pos;
         return b0;
     }
-    int len = 0;
+    std::size_t len = 0;
     char32_t cp = 0;
     char32_t min = 0;
     if ((b0 & 0xE0) == 0xC0) {
@@ -44,7 +44,7 @@ char32_t nextCodePoint(std::string_view s, std::size_t& pos) {
         ++pos;
         return kReplacementCharacter;
     }
-    for (int i = 1; i < len; ++i) {
+    for (std::size_t i = 1; i < len; ++i) {
         const unsigned char b = byte(pos + i);
         if ((b & 0xC0) != 0x80) {
             ++pos;
@@ -79,8 +79,8 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 bool isAscii(std::string_view bytes) {
-    for (unsigned char b : bytes)
-        if (b >= 0x80) return false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 

@@ -74,6 +74,8 @@ void Driver::Load() {
     const store::LoadResult progress = store::loadProgress(d, paths_.progressFile());
     const platform::ReadStatus grades =
         store::loadGradeSelection(form_.gradeBoxes(), paths_.gradeSelectionFile());
+    // Every grade box tells its grade's progress from the start, ticked or not.
+    study_.showGradeProgress();
     progressUnread_ = progress.status.failed();
     gradesUnread_ = grades.failed();
 

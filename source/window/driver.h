@@ -34,7 +34,8 @@ public:
     // state values, then the character file, the progress file and the grade selection. Loading
     // the grade selection runs Apply급수 once per box it changes. A file that is there but could
     // not be read whole is told to the learner, in one message after all three, and the progress
-    // and grade-selection files among them are left exactly as they are at exit.
+    // and grade-selection files among them are left exactly as they are at exit. Then each grade
+    // box describes its grade's progress.
     void Load();
 
     // Shut-down: shows the notice, disables input, then saves the grade selection and the

@@ -15,17 +15,18 @@ struct Mapping {
 };
 
 QList<Mapping> mappings() {
-    // Gothic faces go to sans faces, Batang and Gungsuh to serif faces. The large character is
-    // drawn in 궁서체, so that one goes first to Noto Serif CJK KR, which holds every Hanja of
-    // code page 949 including the compatibility ideographs.
+    // Gothic faces go to sans faces, Batang and Gungsuh to serif faces. The Korean Windows
+    // serif faces hold Hangul and Hanja alike, and the large character (궁서체), the small one
+    // (바탕체) and pages in 바탕 set both side by side; so these go first to Noto Serif CJK KR,
+    // which holds every Hangul syllable and every Hanja of code page 949 including the
+    // compatibility ideographs (NanumMyeongjo has no Hanja, which would come from another face).
     const QStringList sans = {"NanumGothic", "Noto Sans CJK KR"};
-    const QStringList serifFull = {"Noto Serif CJK KR", "NanumMyeongjo"};
-    const QStringList serif = {"NanumMyeongjo", "Noto Serif CJK KR"};
+    const QStringList serif = {"Noto Serif CJK KR", "NanumMyeongjo"};
     const QStringList hand = {"Nanum Pen Script", "Nanum Brush Script", "NanumGothic"};
     return {
         {{"돋움", "Dotum", "돋움체", "DotumChe"}, sans},
         {{"굴림", "Gulim", "굴림체", "GulimChe"}, sans},
-        {{"궁서체", "GungsuhChe", "궁서", "Gungsuh"}, serifFull},
+        {{"궁서체", "GungsuhChe", "궁서", "Gungsuh"}, serif},
         {{"바탕체", "BatangChe", "바탕", "Batang"}, serif},
         {{"휴먼편지체", "HumanPenji"}, hand},
     };

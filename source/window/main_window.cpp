@@ -64,6 +64,9 @@ protected:
 private:
     void sync() {
         setText(q(element_.caption()));
+        const QString description = q(element_.description());
+        if (toolTip() != description) setToolTip(description);
+        if (accessibleDescription() != description) setAccessibleDescription(description);
         const int v = element_.value();
         setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         setEnabled(element_.enabled());
@@ -182,6 +185,7 @@ public:
         e.onRedraw();
         QObject::connect(w, &QLineEdit::textChanged, w,
                          [&e](const QString& t) { e.setText(t.toStdString()); });
+        QObject::connect(w, &QLineEdit::returnPressed, w, [&e] { e.enter(); });
         return w;
     }
 
@@ -219,12 +223,16 @@ public:
         return w;
     }
 
-    // Chains the widgets in the order of their tab positions.
-    void setTabOrder() {
+    // Chains the widgets in the order of their tab positions and returns them in that order.
+    std::vector<QWidget*> setTabOrder() {
         std::sort(tabs_.begin(), tabs_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 1; i < tabs_.size(); ++i)
-            QWidget::setTabOrder(tabs_[i - 1].second, tabs_[i].second);
+        std::vector<QWidget*> order;
+        for (const auto& [tab, w] : tabs_) {
+            if (!order.empty()) QWidget::setTabOrder(order.back(), w);
+            order.push_back(w);
+        }
+        return order;
     }
 
 private:
@@ -235,7 +243,11 @@ private:
 
 MainWindow::MainWindow(Driver& driver) : MainWindow(driver.form(), driver.notesBox()) {
     driver_ = &driver;
-    driver.repaintNow = [this] { repaint(); };
+    // The notice is painted and put on the screen before the saves begin. Repainting the window
+    // itself would not do: the opaque Frame1 covers it, so only the strip along its edges would
+    // be painted. Repainting Frame4 paints it with its label (and anything else waiting to be
+    // painted) and flushes the result to the screen at once.
+    driver.repaintNow = [this] { frame4_->repaint(); };
     driver.setInputEnabled = [this](bool on) { setEnabled(on); };
 }
 
@@ -314,7 +326,7 @@ void MainWindow::build() {
     f.Frame4.onRedraw();
     frame4_->raise();
 
-    b.setTabOrder();
+    tabOrder_ = b.setTabOrder();
 }
 
 QWidget* MainWindow::widgetNamed(const QString& name) const {
@@ -329,7 +341,19 @@ void MainWindow::showCentred() {
         QRect frame = frameGeometry();
         move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
     }
+    focusFirst();
     show();
+}
+
+void MainWindow::focusFirst() {
+    // Whatever order the widgets were made in, the first key goes to the first of the tab order
+    // that can take it now (the notes box), never to a button that happens to be usable.
+    for (QWidget* w : tabOrder_) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

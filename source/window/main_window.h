@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -22,7 +23,8 @@ public:
     // window this way as the floor of the program's own start-up).
     MainWindow(drill::메인& form, platform::QtRichTextBox& notesBox);
 
-    // Centres the window on the screen it opens on and shows it.
+    // Centres the window on the screen it opens on and shows it, with the keyboard focus on the
+    // first element of the tab order that can take it.
     void showCentred();
 
     // Decides a close of the window: true lets it close. Without it, a close runs the driver's
@@ -38,11 +40,13 @@ protected:
 
 private:
     void build();
+    void focusFirst();
 
     Driver* driver_ = nullptr;
     drill::메인& form_;
     platform::QtRichTextBox& notesBox_;
     QFrame* frame4_ = nullptr;
+    std::vector<QWidget*> tabOrder_;
     std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};
 };
 

@@ -54,6 +54,23 @@ TEST_F(SearchTest, ButtonsWriteTheResultIntoTheNotesBox) {
     EXPECT_EQ(form.메뉴얼박스.plainText(), ""); // no match empties the box
 }
 
+// Enter in a search box does what its button does, and only what its own button does.
+TEST_F(SearchTest, EnterInASearchBoxPressesItsButton) {
+    form.검색음.setText("구");
+    form.획수.setText("10");
+    form.검색음.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  九  아홉 구\r\n");
+    EXPECT_EQ(notesBox.wholeFontSize(), std::nullopt);
+    form.획수.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\r\n");
+    EXPECT_EQ(notesBox.wholeFontSize(), 12.0);
+
+    // A button that cannot be pressed is not pressed by Enter either.
+    form.검색.setEnabled(false);
+    form.검색음.enter();
+    EXPECT_EQ(form.메뉴얼박스.plainText(), "     8급  家  집 가\r\n");
+}
+
 TEST_F(SearchTest, StrokeSearchAloneSetsTwelvePoints) {
     form.검색음.setText("가");
     form.검색.press();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 
 using namespace testing_support;
 
@@ -181,6 +182,108 @@ TEST_F(StudyTest, ResetModeCountsEachMarkBeforeClearingIt) {
     EXPECT_EQ(data->경험치[3].mark(), 1); // not listed, not cleared
     study.Apply급수();
     EXPECT_EQ(form.글자수.text(), " 2字( 0完)");
+}
+
+// Each grade's progress counts what a list of that grade alone counts: its first run of rows
+// and the sum of their marks (a mark other than 0 or 1 adds what it holds, as in the count
+// line). The grade with a broken run, the grade named nowhere and the rows of no grade are all
+// in the fixture.
+TEST_F(StudyTest, GradeProgressCountsAsTheCountLineOfThatGradeAlone) {
+    rows({{"8급", "一"},
+          {"8급", "二"},
+          {"8급", "三"},
+          {"7급", "四"},
+          {"8급", "五"},
+          {"7급", "六"},
+          {"급", "七"},
+          {"6급", "八"},
+          {"", "九"},
+          {"6급", "十"}});
+    mark(1);
+    mark(3);
+    mark(5); // after 8급's run: not counted
+    data->경험치[6].mark() = 2;
+    mark(8);
+    const auto progress = drill::gradeProgress(*data, form);
+    struct Expect {
+        int box;
+        long listed, memorised;
+        const char* description;
+    } expected[] = {
+        {k8급, 3, 2, "8급: 3字 중 2字 암기"},
+        {k7급, 1, 0, "7급: 1字 중 0字 암기"}, // 四 alone: 六 starts a second run
+        {k6급, 1, 1, "6급: 1字 중 1字 암기"},
+        {k1급, 0, 0, "1급: 0字 중 0字 암기"},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.description);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(e.box - 1));
+        EXPECT_EQ(p.listed, e.listed);
+        EXPECT_EQ(p.memorised, e.memorised);
+        EXPECT_EQ(drill::progressText(form.box(e.box).caption(), p), e.description);
+    }
+    // The same numbers as the count line with that box alone checked, for every box.
+    for (int g = 1; g <= store::kGradeBoxCount; ++g) {
+        SCOPED_TRACE(g);
+        form.box(g).setValue(1);
+        const drill::GradeProgress& p = progress.at(static_cast<std::size_t>(g - 1));
+        EXPECT_EQ(form.글자수.text(), p.listed ? drill::countLine(p.listed, p.memorised) : "");
+        EXPECT_EQ(form.box(g).description(), drill::progressText(form.box(g).caption(), p));
+        form.box(g).setValue(0);
+    }
+}
+
+// The descriptions follow the marks (the memorised box, the reset pass) and stay as they are
+// when a grade click keeps them; every box is described, checked or not.
+TEST_F(StudyTest, GradeDescriptionsFollowTheMarks) {
+    rows({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}});
+    mark(3);
+    random.values = {0.0};
+    form.box(k8급).setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
+    EXPECT_EQ(form.box(k2급인명).description(), "2급인명: 0字 중 0字 암기");
+    form.완료체크.setValue(1);
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    form.box(k7급).setValue(1); // the mark given to 一 stays
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 1字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 1字 암기");
+    data->초기화모드 = 1;
+    study.Apply급수();
+    data->초기화모드 = 0;
+    EXPECT_EQ(form.box(k8급).description(), "8급: 2字 중 0字 암기");
+    EXPECT_EQ(form.box(k7급).description(), "7급: 1字 중 0字 암기");
+}
+
+// The one pass over the table finds for each grade asked what the plain definition gives: the
+// first row with that grade and the rows after it with the same grade. Tables of few grades in
+// random order, including empty rows, a grade asked twice and a grade no row has.
+TEST_F(StudyTest, OnePassFindsEachGradesFirstRun) {
+    const std::string alphabet[] = {"8급", "7급", "6급", ""};
+    std::mt19937 gen(14);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const int used = std::uniform_int_distribution<int>(0, 40)(gen);
+        for (int j = 1; j <= store::kRows; ++j)
+            data->한자DB[j].fields[1] =
+                j <= used ? alphabet[std::uniform_int_distribution<int>(0, 3)(gen)] : "";
+        const std::string_view grades[] = {"7급", "8급", "1급", "7급", "6급"};
+        drill::RowRun runs[std::size(grades)];
+        drill::gradeRuns(*data, grades, runs);
+        for (std::size_t k = 0; k < std::size(grades); ++k) {
+            int first = 1;
+            while (first <= store::kRows && data->한자DB[first].grade() != grades[k])
+                ++first;
+            int last = first - 1;
+            while (last < store::kRows && data->한자DB[last + 1].grade() == grades[k])
+                ++last;
+            EXPECT_EQ(runs[k].length(), last - first + 1) << grades[k];
+            if (!runs[k].empty()) {
+                EXPECT_EQ(runs[k].first, first) << grades[k];
+            }
+            EXPECT_EQ(drill::gradeRun(*data, grades[k]).length(), runs[k].length()) << grades[k];
+        }
+    }
 }
 
 TEST_F(StudyTest, MemorisedBoxMarksTheCurrentCharacterAndRecounts) {

@@ -15,6 +15,10 @@ int armedError = 0;
 long bytesLeft = 0;
 int failures = 0;
 
+tarvik_fault_call heldCall = TARVIK_FAULT_NONE;
+void (*whileHeld)(void*) = nullptr;
+void* heldContext = nullptr;
+
 template <typename F> F next(const char* name) {
     void* f = ::dlsym(RTLD_NEXT, name);
     if (!f) {
@@ -29,6 +33,15 @@ bool fails(tarvik_fault_call call) {
     ++failures;
     errno = armedError;
     return true;
+}
+
+// Runs the hold of `call`, if any (not again from inside it).
+void hold(tarvik_fault_call call) {
+    static bool holding = false;
+    if (heldCall != call || !whileHeld || holding) return;
+    holding = true;
+    whileHeld(heldContext);
+    holding = false;
 }
 
 } // namespace
@@ -50,6 +63,12 @@ int tarvik_fault_failures(void) {
     return failures;
 }
 
+void tarvik_fault_hold(tarvik_fault_call call, void (*during)(void*), void* context) {
+    heldCall = during ? call : TARVIK_FAULT_NONE;
+    whileHeld = during;
+    heldContext = context;
+}
+
 // The mode argument of open and openat, present when a file may be created.
 #define TARVIK_OPEN_MODE(flags, last)                                                              \
     mode_t mode = 0;                                                                               \
@@ -63,28 +82,40 @@ int tarvik_fault_failures(void) {
 int open(const char* path, int flags, ...) {
     static auto real = next<int (*)(const char*, int, ...)>("open");
     TARVIK_OPEN_MODE(flags, flags)
-    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
     return real(path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
     static auto real = next<int (*)(const char*, int, ...)>("open64");
     TARVIK_OPEN_MODE(flags, flags)
-    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
     return real(path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
     static auto real = next<int (*)(int, const char*, int, ...)>("openat");
     TARVIK_OPEN_MODE(flags, flags)
-    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
     return real(dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
     static auto real = next<int (*)(int, const char*, int, ...)>("openat64");
     TARVIK_OPEN_MODE(flags, flags)
-    if ((flags & O_CREAT) && fails(TARVIK_FAULT_CREATE)) return -1;
+    if (flags & O_CREAT) {
+        hold(TARVIK_FAULT_CREATE);
+        if (fails(TARVIK_FAULT_CREATE)) return -1;
+    }
     return real(dir, path, flags, mode);
 }
 
@@ -105,12 +136,14 @@ ssize_t read(int fd, void* buf, size_t count) {
 
 int mkstemp(char* tmpl) {
     static auto real = next<int (*)(char*)>("mkstemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl);
 }
 
 int mkostemp(char* tmpl, int flags) {
     static auto real = next<int (*)(char*, int)>("mkostemp");
+    hold(TARVIK_FAULT_CREATE);
     if (fails(TARVIK_FAULT_CREATE)) return -1;
     return real(tmpl, flags);
 }
@@ -149,6 +182,7 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) {
     static auto real = next<int (*)(const char*, const char*)>("rename");
+    hold(TARVIK_FAULT_RENAME);
     if (fails(TARVIK_FAULT_RENAME)) return -1;
     return real(from, to);
 }

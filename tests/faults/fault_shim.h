@@ -27,4 +27,10 @@ void tarvik_fault_disarm(void);
 
 // How many calls the armed layer has made fail since it was armed.
 int tarvik_fault_failures(void);
+
+// Holds a call instead of failing it, as a slow disk does: every later call of that kind
+// (TARVIK_FAULT_CREATE or TARVIK_FAULT_RENAME) first runs `during(context)`, in which the test
+// looks at the program, and then goes through. A null `during` releases the call. Holding is
+// independent of arming.
+void tarvik_fault_hold(enum tarvik_fault_call call, void (*during)(void*), void* context);
 }

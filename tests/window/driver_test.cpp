@@ -182,6 +182,23 @@ TEST_F(DriverTest, ResetAsksAndOnlyYesClearsTheListedMarks) {
     EXPECT_EQ(form().글자수.text(), " 3字( 0完)");
 }
 
+// The grade boxes tell the saved progress from start-up on, with no grade ticked, and after a
+// reset.
+TEST_F(DriverTest, GradeBoxesDescribeTheSavedProgressFromStartUp) {
+    writeCharacters();
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t1\r\n3\t0\t0\r\n4\t0\t1");
+    start();
+    EXPECT_EQ(form().글자수.text(), ""); // nothing listed
+    EXPECT_EQ(form().box(k8급).description(), "8급: 3字 중 2字 암기");
+    EXPECT_EQ(form().box(k7급).description(), "7급: 1字 중 1字 암기");
+    EXPECT_EQ(form().box(k1급).description(), "1급: 0字 중 0字 암기");
+
+    form().box(k8급).setValue(1);
+    form().완료초기화.press();
+    EXPECT_EQ(form().box(k8급).description(), "8급: 3字 중 0字 암기");
+    EXPECT_EQ(form().box(k7급).description(), "7급: 1字 중 1字 암기"); // not listed, kept
+}
+
 TEST_F(DriverTest, ShowMeaningNeedsACharacter) {
     start();
     form().훈음보기.onClick(); // even when called directly, nothing is shown without a character

@@ -2,6 +2,8 @@
 #include "window/main_window.h"
 #include "window/qt_dialogs.h"
 
+#include "faults/fault_shim.h"
+#include "platform/qt_convert.h"
 #include "store/data_files.h"
 #include "support/fixtures.h"
 
@@ -9,16 +11,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 using namespace testing_support;
 
@@ -41,6 +47,19 @@ protected:
         driver->Load();
     }
     QWidget* w(const char* name) { return win->widgetNamed(QString::fromUtf8(name)); }
+    // Shows nothing yet: waits until the platform has exposed the window.
+    static bool exposed(QWidget& widget) {
+        for (int i = 0; i < 200 && !(widget.windowHandle() && widget.windowHandle()->isExposed());
+             ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return widget.windowHandle() && widget.windowHandle()->isExposed();
+    }
+    // Waits until the window is the active one, as the desktop makes a window it opens.
+    static bool active(QWidget& widget) {
+        for (int i = 0; i < 200 && !widget.isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return widget.isActiveWindow();
+    }
     QRect placeInWindow(const char* name) {
         QWidget* widget = w(name);
         return QRect(widget->mapTo(win.get(), QPoint(0, 0)), widget->size());
@@ -101,6 +120,32 @@ TEST_F(WindowTest, TypingInASearchBoxReachesItsElement) {
     EXPECT_EQ(driver->form().획수.text(), "12");
 }
 
+// Enter in each search box runs its own search, as in every desktop search box.
+TEST_F(WindowTest, EnterInASearchBoxRunsItsSearch) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}, {"7급", "二"}}));
+    start();
+    struct Case {
+        const char* box;
+        const char* input;
+        const char* result;
+    } cases[] = {
+        {"검색음", "음", "     8급  一  훈음1\n     7급  二  훈음2\n"}, // readings 음1, 음2
+        {"획수", "2", "     7급  二  훈음2\n"},                         // strokes 1, 2
+    };
+    auto* notes = static_cast<QTextEdit*>(w("메뉴얼박스"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = static_cast<QLineEdit*>(w(c.box));
+        box->setText(QString::fromUtf8(c.input));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            notes->clear();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(box, &press);
+            EXPECT_EQ(notes->toPlainText().toStdString(), c.result) << "key " << key;
+        }
+    }
+}
+
 TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
     start();
     win->close();
@@ -134,6 +179,85 @@ TEST_F(WindowTest, TheWindowOverABareFormIsTheSameWindow) {
     bare.close();
     EXPECT_FALSE(std::filesystem::exists(paths.gradeSelectionFile()));
     EXPECT_FALSE(bare.widgetNamed(QStringLiteral("Frame4"))->isVisibleTo(&bare));
+}
+
+// What the learner sees while the saves run is what the window has painted by then: on the
+// offscreen platform the screen hands back the window's painted image, not a fresh rendering.
+// The fault layer holds the first save as a slow disk would, and the test looks meanwhile.
+TEST_F(WindowTest, ShutDownNoticeIsPaintedBeforeTheSavesBegin) {
+    start();
+    win->show();
+    ASSERT_TRUE(exposed(*win));
+    struct Look {
+        std::filesystem::path firstFile;
+        QWidget* window;
+        bool savedAlready = true;
+        QImage shown{};
+    } look{paths.gradeSelectionFile(), win.get()};
+    tarvik_fault_hold(
+        TARVIK_FAULT_CREATE,
+        [](void* context) {
+            Look& l = *static_cast<Look*>(context);
+            if (!l.shown.isNull()) return; // the first save only
+            l.savedAlready = std::filesystem::exists(l.firstFile);
+            l.shown = l.window->screen()->grabWindow(l.window->winId()).toImage();
+        },
+        &look);
+    win->close();
+    tarvik_fault_hold(TARVIK_FAULT_CREATE, nullptr, nullptr);
+    ASSERT_FALSE(look.shown.isNull()) << "no save was held";
+    EXPECT_FALSE(look.savedAlready);
+
+    const QRect notice = placeInWindow("Frame4");
+    const double scale = look.shown.devicePixelRatio();
+    const QRect area(notice.topLeft() * scale, notice.size() * scale);
+    const QColor frameColour = platform::toQColor(platform::system_color::inactiveCaptionText);
+    int background = 0, red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = look.shown.pixelColor(x, y);
+            if (c == frameColour) ++background;
+            if (c.red() > 120 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    }
+    EXPECT_GT(background, area.width() * area.height() / 2); // the notice's own colour
+    EXPECT_GT(red, 100);                                     // and its red text
+}
+
+// The learner's first key goes to the first element of the tab order that can take the focus
+// (the notes box), even while the details button is usable: Space at start must not open the
+// page and count a view. With the first ones unusable, the next in the tab order takes it.
+TEST_F(WindowTest, FirstFocusGoesToTheFirstOfTheTabOrderThatCanTakeIt) {
+    struct Case {
+        std::vector<const char*> unusable; // elements disabled before the window opens
+        const char* focused;
+    } cases[] = {
+        {{}, "메뉴얼박스"},
+        {{"메뉴얼박스", "폰트색"}, "폰트설정"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focused);
+        writeBytes(paths.characterFile(), characterFile({{"8급", "一"}}));
+        writeBytes(paths.gradeSelectionFile(), cp949("급수= 0 0 0 0 0 0 0 0 0 0 1 "));
+        writeBytes(*paths.notesPage("一"), "{\\rtf1 page}");
+        win.reset();
+        start();
+        ASSERT_TRUE(w("상세버튼")->isEnabled());
+        for (const char* name : c.unusable)
+            w(name)->setEnabled(false);
+        win->showCentred();
+        win->activateWindow();
+        ASSERT_TRUE(active(*win));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName().toStdString(), c.focused);
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(focused, &press);
+        QApplication::sendEvent(focused, &release);
+        EXPECT_EQ(driver->data().경험치[1].views(), 0) << "Space opened the page";
+    }
 }
 
 // A screen reader finds every element the learner uses, with a name and the right role.
@@ -176,13 +300,74 @@ TEST_F(WindowTest, ElementsHaveAccessibleNamesAndRoles) {
     }
 }
 
+// Each grade box's widget shows its grade's progress as its tooltip and tells it to a screen
+// reader as its description, and follows the memorised box.
+TEST_F(WindowTest, GradeBoxesShowTheirProgressAsTooltipAndDescription) {
+    writeBytes(paths.characterFile(), characterFile({{"8급", "一"}, {"8급", "二"}, {"7급", "三"}}));
+    writeBytes(paths.progressFile(), "1\t0\t1\r\n2\t0\t0\r\n3\t0\t0");
+    random.values = {0.9}; // draws 二
+    start();
+    auto shows = [&](int box, const char* text) {
+        SCOPED_TRACE(text);
+        QCheckBox* widget = win->gradeBox(box);
+        EXPECT_EQ(widget->toolTip().toStdString(), text);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Description).toStdString(), text);
+    };
+    shows(11, "8급: 2字 중 1字 암기");
+    shows(10, "7급: 1字 중 0字 암기");
+    shows(1, "1급: 0字 중 0字 암기");
+    win->gradeBox(11)->click();
+    ASSERT_EQ(driver->data().현재글자, "二");
+    static_cast<QCheckBox*>(w("완료체크"))->click();
+    shows(11, "8급: 2字 중 2字 암기");
+    EXPECT_EQ(win->gradeBox(11)->text().toStdString(), "8급"); // the caption stays as it was
+}
+
 TEST_F(WindowTest, WindowsFontNamesMapToInstalledKoreanFaces) {
     for (const char* name : {"돋움", "굴림", "궁서체", "바탕체", "휴먼편지체"}) {
         const QString family = window::resolvedFamily(QString::fromUtf8(name));
         EXPECT_TRUE(family.contains("Nanum") || family.contains("Noto"))
             << name << " -> " << family.toStdString();
     }
-    EXPECT_EQ(window::resolvedFamily("궁서체"), "Noto Serif CJK KR");
+    // A page that names a serif face gets the same face as the window.
+    for (const char* name : {"궁서체", "궁서", "바탕체", "바탕", "BatangChe", "Batang"})
+        EXPECT_EQ(window::resolvedFamily(QString::fromUtf8(name)), "Noto Serif CJK KR") << name;
+}
+
+// The serif names stand for a face that holds Hangul and Hanja together, so the small
+// character, the buttons in 궁서체 and page text in 바탕 never mix two faces: its first face
+// has a glyph for every character of the shipped file (the Hanja, and the Hangul, punctuation
+// and Hanja of the meaning lines and examples) and for every Hangul syllable.
+TEST_F(WindowTest, SerifNamesResolveToOneFaceWithHangulAndHanja) {
+    const std::filesystem::path shipped = TARVIK_SHIPPED_CHARACTER_FILE;
+    if (!std::filesystem::exists(shipped)) GTEST_SKIP() << "no shipped character file";
+    auto data = std::make_unique<store::전역변수>();
+    const int rows = store::loadCharacterFile(*data, shipped).rows;
+    ASSERT_GT(rows, 0);
+    std::set<char32_t> used;
+    for (int r = 1; r <= rows; ++r)
+        for (const std::string& field : data->한자DB[r].fields)
+            for (char32_t cp : QString::fromStdString(field).toUcs4())
+                if (cp > 0x7e) used.insert(cp);
+    ASSERT_GT(used.size(), 3000u);
+    for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp)
+        used.insert(cp);
+
+    for (const char* name :
+         {"바탕체", "바탕", "BatangChe", "Batang", "궁서체", "궁서", "GungsuhChe", "Gungsuh"}) {
+        const QRawFont raw = QRawFont::fromFont(window::windowsFont(QString::fromUtf8(name), 18));
+        ASSERT_TRUE(raw.isValid()) << name;
+        std::string missing;
+        int count = 0;
+        for (char32_t cp : used) {
+            if (raw.supportsCharacter(cp)) continue;
+            if (++count <= 10) missing += QString::fromUcs4(&cp, 1).toStdString() + " ";
+        }
+        EXPECT_EQ(count, 0) << name << " -> " << raw.familyName().toStdString()
+                            << " lacks: " << missing;
+    }
 }
 
 // Every character of the shipped file has a glyph of its own in the large character's face,
