@@ -1,10 +1,10 @@
 // The fair floor of start-up: the program's window itself, built from the same layout, with
 // the same widgets, fonts and sizes, showing the texts its first paint shows after a start-up
-// with every grade box on (the boxes checked, the count line, a character with its grade, the
-// drill buttons enabled, the notes box empty). What it leaves out is the program's own work:
-// no files are read, there is no driver, no dialogs, no signal watch and no icon. It is
-// window::MainWindow over a bare form, so it cannot drift from the window; first_paint.cpp
-// ends it at the large character's first paint, as for the program.
+// with every grade box on (the boxes checked with their progress as tooltips, the count line,
+// a character with its grade, the drill buttons enabled, the notes box empty). What it leaves out
+// is the program's own work: no files are read, there is no driver, no dialogs, no signal watch and
+// no icon. It is window::MainWindow over a bare form, so it cannot drift from the window;
+// first_paint.cpp ends it at the large character's first paint, as for the program.
 #include "drill/form.h"
 #include "drill/study.h"
 #include "platform/rich_text_box.h"
@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     drill::메인 form(notesBox);
     // What start-up leaves on the form (Apply급수 and Pick글자 with every box on, and the
     // change of the large character), set directly.
-    for (auto& box : form.급수)
+    for (auto& box : form.급수) {
         box.setValue(1);
+        box.setDescription(drill::progressText(box.caption(), {317, 105}));
+    }
     drill::clearForNextCharacter(form);
     form.글자수.setText(drill::countLine(bench::kShippedRows, bench::kShippedRows / 3));
     form.다음글자.setEnabled(true);
