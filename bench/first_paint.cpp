@@ -18,8 +18,8 @@ namespace {
 bool drewCharacter = false;
 
 // Runs once the handling that painted the watched widget has returned: the window's backing
-// store has been flushed to the platform by then. On X11 one round trip to the server makes sure the
-// server has taken the image, so the character is on screen when the process ends.
+// store has been flushed to the platform by then. On X11 one round trip to the server makes sure
+// the server has taken the image, so the character is on screen when the process ends.
 void finish() {
     auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
                     ? qApp->nativeInterface<QNativeInterface::QX11Application>()
