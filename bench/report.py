@@ -44,6 +44,8 @@ MICRO = [
           "BM_ShutdownSave_Floor/0", ATOMIC_SAVE, 1.1),
     Micro("Shut-down save, 3,500 notes pages in Data/", "BM_ShutdownSave/3500",
           "BM_ShutdownSave_Floor/3500", ATOMIC_SAVE, 1.1),
+    Micro("Notes page save (writeFileAtomically, small page)", "BM_NotesPageSave/0"),
+    Micro("Notes page save, 3,488 other pages in Data/", "BM_NotesPageSave/3488"),
     Micro("Progress file load (loadProgress)", "BM_ProgressLoad"),
     Micro("Progress file save (saveProgress, atomic)", "BM_ProgressSave"),
     Micro("Grade box click, all eleven checked (Apply급수)", "BM_Apply급수_AllGrades"),
