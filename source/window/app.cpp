@@ -23,7 +23,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <sys/file.h>
@@ -348,16 +347,6 @@ private:
 } // namespace
 
 int run(int argc, char** argv) {
-    // One copy at a time per program folder; a lock left by a killed copy is taken over. Taken
-    // first, so that a copy holding the folder reads its character file while the toolkit
-    // starts, and a second copy reads nothing.
-    const store::AppPaths paths(store::executableFolder());
-    FolderLock lock(lockFilePath(paths));
-    const FolderLock::State locked = lock.take();
-    std::future<CharacterFileAhead> characterFile;
-    if (locked != FolderLock::State::HeldElsewhere)
-        characterFile = readCharacterFileAhead(paths);
-
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
@@ -377,7 +366,10 @@ int run(int argc, char** argv) {
     signalled = [&dialogs] { dialogs.dismissAll(); };
     watchSignals(&app);
 
-    switch (locked) {
+    // One copy at a time per program folder; a lock left by a killed copy is taken over.
+    const store::AppPaths paths(store::executableFolder());
+    FolderLock lock(lockFilePath(paths));
+    switch (lock.take()) {
     case FolderLock::State::Held:
         break;
     case FolderLock::State::HeldElsewhere:
@@ -402,7 +394,7 @@ int run(int argc, char** argv) {
 
     // Start-up runs before the window is shown: a message box it raises stands alone.
     life.setLoading(true);
-    driver.Load(std::move(characterFile));
+    driver.Load();
     life.setLoading(false);
     if (life.endRequested()) {
         life.finish();

@@ -58,25 +58,7 @@ std::string saveLearnerFile(const std::filesystem::path& file, const std::string
 
 } // namespace
 
-namespace {
-
-CharacterFileAhead readCharacterFile(const std::filesystem::path& file) {
-    CharacterFileAhead read{std::make_unique<store::전역변수>(), {}};
-    read.result = store::loadCharacterFile(*read.data, file);
-    return read;
-}
-
-} // namespace
-
-std::future<CharacterFileAhead> readCharacterFileAhead(const store::AppPaths& paths) {
-    return std::async(std::launch::async, readCharacterFile, paths.characterFile());
-}
-
 void Driver::Load() {
-    Load(std::async(std::launch::deferred, readCharacterFile, paths_.characterFile()));
-}
-
-void Driver::Load(std::future<CharacterFileAhead> characterFile) {
     // Saves of an earlier run that were killed before they finished left temporary files; no
     // save is in flight now (each holds a lock, and no other copy runs in this folder).
     platform::removeAbandonedSaves(paths_.appFolder());
@@ -88,9 +70,7 @@ void Driver::Load(std::future<CharacterFileAhead> characterFile) {
     d.현재글자.clear();
     // Each loader opens its file once and tells whether it was absent (the ordinary first run),
     // read whole, or there but not read; a FIFO or a device is refused without waiting.
-    CharacterFileAhead ahead = characterFile.get();
-    d.한자DB = std::move(ahead.data->한자DB);
-    const store::LoadResult characters = ahead.result;
+    const store::LoadResult characters = store::loadCharacterFile(d, paths_.characterFile());
     const store::LoadResult progress = store::loadProgress(d, paths_.progressFile());
     const platform::ReadStatus grades =
         store::loadGradeSelection(form_.gradeBoxes(), paths_.gradeSelectionFile());

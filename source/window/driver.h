@@ -13,7 +13,6 @@
 #include "store/tables.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +22,6 @@ namespace window {
 inline constexpr const char* kResetQuestion =
     "정말 선택된 급수의 글자 '암기완료' 여부를 초기화 하시겠습니까?";
 inline constexpr const char* kResetTitle = "확인";
-
-// The character file read ahead of Load, on a thread of its own, while the toolkit starts (it
-// is the largest file and is only read). Start it once this copy holds the program folder.
-struct CharacterFileAhead {
-    std::unique_ptr<store::전역변수> data; // only its 한자DB is filled
-    store::LoadResult result;
-};
-std::future<CharacterFileAhead> readCharacterFileAhead(const store::AppPaths& paths);
 
 class Driver {
 public:
@@ -46,8 +37,6 @@ public:
     // and grade-selection files among them are left exactly as they are at exit. Then each grade
     // box describes its grade's progress.
     void Load();
-    // The same, taking the character file from a read started ahead (which it waits for).
-    void Load(std::future<CharacterFileAhead> characterFile);
 
     // Shut-down: shows the notice, disables input, then saves the grade selection and the
     // progress file. Runs once; later calls do nothing. A file that could not be read whole at
