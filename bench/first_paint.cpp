@@ -17,9 +17,9 @@ namespace {
 
 bool drewCharacter = false;
 
-// Runs once the pass that painted the watched widget is over: the window's backing store has
-// been flushed to the platform by then. On X11 one round trip to the server makes sure the
-// server has taken the image, so the character is on screen when the process ends.
+// Runs once the handling that painted the watched widget has returned: the window's backing
+// store has been flushed to the platform by then. On X11 one round trip to the server makes sure
+// the server has taken the image, so the character is on screen when the process ends.
 void finish() {
     auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
                     ? qApp->nativeInterface<QNativeInterface::QX11Application>()
@@ -38,24 +38,40 @@ void finish() {
     std::_Exit(drewCharacter ? 0 : 1);
 }
 
+// The first frame is painted while a window handles an event from the platform (the expose
+// that shows it, or an update request): the widgets paint into the backing store and the
+// store is flushed to the display before the handling returns. The watch hands each such
+// event to its window itself, and when the watched widget painted during it, ends the process
+// the moment the handling returns: nothing the program queues after its first frame is timed.
 class FirstPaintWatch : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint &&
-            object->objectName() == QString::fromUtf8(kWatchedWidget)) {
+        if (event->type() == QEvent::Paint &&
+            object->objectName() == QString::fromUtf8(kWatchedWidget) && !seen_) {
             seen_ = true;
             if (auto* label = qobject_cast<QLabel*>(object))
                 drewCharacter = !label->text().isEmpty();
-            QTimer::singleShot(0, qApp, &finish);
+            // Painted outside a window's event (not seen so far): end from the event loop.
+            if (!delivering_) QTimer::singleShot(0, qApp, &finish);
+            return false;
+        }
+        if (!delivering_ && object->isWindowType() &&
+            (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+            delivering_ = true;
+            static_cast<QObject*>(object)->event(event);
+            delivering_ = false;
+            if (seen_) finish();
+            return true;
         }
         return false;
     }
 
 private:
     bool seen_ = false;
+    bool delivering_ = false;
 };
 
 void installWatch() {

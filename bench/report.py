@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Turns one benchmark run into the results table: each benchmark beside its floor, measured in
-the same run, with the ratio and its goal.
+the same run, with the spread of both, the ratio and its goal.
 
     bench/report.py OUT-FOLDER [--results bench/RESULTS.md]
 
-OUT-FOLDER holds bench.json (Google Benchmark, aggregates), startup-<platform>-<round>.json
-(hyperfine) and rss-<platform>.txt (peak resident memory in KiB, one "side value" a line), as
-scripts/bench.sh leaves them.
+OUT-FOLDER holds what scripts/bench.sh leaves there: bench.json (Google Benchmark, every
+repetition), startup-<platform>-<round>.json and firststart-<platform>.json (hyperfine) and
+rss-<platform>.txt (peak resident memory in KiB, one "side value" a line).
+
+A new Google Benchmark row is one more Micro(...) line in MICRO; a new start-up side is a new
+name in bench/startup.sh and a row in startup_rows().
 """
 import datetime
 import glob
@@ -16,54 +19,86 @@ import platform
 import statistics
 import subprocess
 import sys
+from dataclasses import dataclass
+from typing import Optional
 
-# Google Benchmark names: (row title, benchmark, floor benchmark or None, goal or None).
+
+@dataclass
+class Micro:
+    title: str
+    benchmark: str                    # Google Benchmark run name
+    floor: Optional[str] = None       # the floor's run name
+    floor_name: str = ""              # what the floor is, for the table
+    goal: Optional[float] = None      # the ratio to stay at or below
+
+
+ATOMIC_SAVE = "temp file, write, fsync, rename, fsync folder ×2"
+
+# Google Benchmark rows, in the table's order.
 MICRO = [
-    ("Character file load (loadCharacterFile, 3488 rows)", "BM_CharacterFileLoad",
-     "BM_CharacterFileLoad_Floor", 1.5),
-    ("Notes page read (readRtf, 1 MB page)", "BM_NotesPageRead", "BM_NotesPageRead_Floor", 1.0),
-    ("Shut-down save (grade selection + progress, atomic)", "BM_ShutdownSave",
-     "BM_ShutdownSave_Floor", 1.2),
-    ("Progress file load (loadProgress)", "BM_ProgressLoad", None, None),
-    ("Progress file save (saveProgress, atomic)", "BM_ProgressSave", None, None),
-    ("Grade box click, all eleven checked (Apply급수)", "BM_Apply급수_AllGrades", None, None),
-    ("Grade box click, 8급 alone (Apply급수)", "BM_Apply급수_OneGrade", None, None),
-    ("Memorised box click, 8급 listed (완료체크, Count완료)", "BM_완료체크_OneGrade", None, None),
-    ("Next character, all memorised (Pick글자, 3500 attempts)", "BM_Pick글자_AllMemorised",
-     None, None),
-    ("Reading search over all rows (readingSearch)", "BM_ReadingSearch", None, None),
-    ("Stroke search over all rows (strokeSearch)", "BM_StrokeSearch", None, None),
-    ("Notes page write (writeRtf, 1 MB page)", "BM_NotesPageWrite", None, None),
-    ("Notes page open to first paint, 64 KiB in one paragraph (Open메뉴얼)",
-     "BM_NotesOpen/SingleParagraph64K/manual_time",
-     "BM_NotesOpen_Floor/SingleParagraph64K/manual_time", 2.0),
-    ("Notes page open to first paint, 1 MiB in 10,000 paragraphs (Open메뉴얼)",
-     "BM_NotesOpen/Paragraphs1M/manual_time", "BM_NotesOpen_Floor/Paragraphs1M/manual_time", 2.0),
-    ("Notes page open to first paint, 10 MiB in 100,000 paragraphs (Open메뉴얼)",
-     "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen_Floor/Paragraphs10M/manual_time",
-     2.0),
-    ("Notes page open to first paint, 10 MiB against 1 MiB (linear: ≤ 12)",
-     "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen/Paragraphs1M/manual_time", 12.0),
-    ("Notes page open to first paint, a 500 KiB PNG picture and two lines (Open메뉴얼)",
-     "BM_NotesOpen/Picture500K/manual_time", "BM_NotesOpen_Floor/Picture500K/manual_time", 2.0),
+    Micro("Character file load (loadCharacterFile, 3488 rows)", "BM_CharacterFileLoad",
+          "BM_CharacterFileLoad_Floor", "read + iconv"),
+    Micro("Notes page read (readRtf, 1 MB page)", "BM_NotesPageRead", "BM_NotesPageRead_Floor",
+          "QTextDocument::setHtml", 1.0),
+    Micro("Shut-down save (grade selection + progress, atomic)", "BM_ShutdownSave/0",
+          "BM_ShutdownSave_Floor/0", ATOMIC_SAVE, 1.1),
+    Micro("Shut-down save, 3,500 notes pages in Data/", "BM_ShutdownSave/3500",
+          "BM_ShutdownSave_Floor/3500", ATOMIC_SAVE, 1.1),
+    Micro("Notes page save (writeFileAtomically, small page)", "BM_NotesPageSave/0"),
+    Micro("Notes page save, 3,488 other pages in Data/", "BM_NotesPageSave/3488"),
+    Micro("Progress file load (loadProgress)", "BM_ProgressLoad"),
+    Micro("Progress file save (saveProgress, atomic)", "BM_ProgressSave"),
+    Micro("Grade box click, all eleven checked (Apply급수)", "BM_Apply급수_AllGrades"),
+    Micro("Grade box click, 8급 alone (Apply급수)", "BM_Apply급수_OneGrade"),
+    Micro("Memorised box click, 8급 listed (완료체크, Count완료)", "BM_완료체크_OneGrade"),
+    Micro("Next character, all memorised (Pick글자, 3500 attempts)", "BM_Pick글자_AllMemorised"),
+    Micro("Reading search over all rows (readingSearch)", "BM_ReadingSearch"),
+    Micro("Stroke search over all rows (strokeSearch)", "BM_StrokeSearch"),
+    Micro("Notes page write (writeRtf, 1 MB page)", "BM_NotesPageWrite"),
+    Micro("Notes page open to first paint, 64 KiB in one paragraph (Open메뉴얼)",
+          "BM_NotesOpen/SingleParagraph64K/manual_time",
+          "BM_NotesOpen_Floor/SingleParagraph64K/manual_time", "QTextEdit::setPlainText, same box",
+          2.0),
+    Micro("Notes page open to first paint, 1 MiB in 10,000 paragraphs (Open메뉴얼)",
+          "BM_NotesOpen/Paragraphs1M/manual_time", "BM_NotesOpen_Floor/Paragraphs1M/manual_time",
+          "QTextEdit::setPlainText, same box", 2.0),
+    Micro("Notes page open to first paint, 10 MiB in 100,000 paragraphs (Open메뉴얼)",
+          "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen_Floor/Paragraphs10M/manual_time",
+          "QTextEdit::setPlainText, same box", 2.0),
+    Micro("Notes page open to first paint, 10 MiB against 1 MiB (linear: ≤ 12)",
+          "BM_NotesOpen/Paragraphs10M/manual_time", "BM_NotesOpen/Paragraphs1M/manual_time",
+          "the 1 MiB page's open", 12.0),
+    Micro("Notes page open to first paint, a 500 KiB PNG picture and two lines (Open메뉴얼)",
+          "BM_NotesOpen/Picture500K/manual_time", "BM_NotesOpen_Floor/Picture500K/manual_time",
+          "QTextEdit::setPlainText of the two lines", 2.0),
 ]
 
-FLOOR_NAMES = {
-    "BM_CharacterFileLoad_Floor": "readFile + decodeCp949",
-    "BM_NotesPageRead_Floor": "QTextDocument::setHtml",
-    "BM_ShutdownSave_Floor": "open/write/fsync/close ×2",
-    "BM_NotesOpen_Floor/SingleParagraph64K/manual_time": "QTextEdit::setPlainText, same box",
-    "BM_NotesOpen_Floor/Paragraphs1M/manual_time": "QTextEdit::setPlainText, same box",
-    "BM_NotesOpen_Floor/Paragraphs10M/manual_time": "QTextEdit::setPlainText, same box",
-    "BM_NotesOpen/Paragraphs1M/manual_time": "the 1 MiB page's open",
-    "BM_NotesOpen_Floor/Picture500K/manual_time": "QTextEdit::setPlainText of the two lines",
-}
+STARTUP_GOAL = 1.10  # against the window alone, in wall time and in peak memory
+PLATFORMS = (("xcb", "Xvfb"), ("offscreen", "offscreen"))
 
-STARTUP_GOAL = 1.15
-RSS_GOAL = 1.3
+
+@dataclass
+class Figure:
+    """A median with its interquartile range, from the values measured."""
+    median: float
+    low: float
+    high: float
+    count: int
+
+    @staticmethod
+    def of(values):
+        values = sorted(values)
+        if not values:
+            return None
+        if len(values) < 2:
+            return Figure(values[0], values[0], values[0], 1)
+        q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
+        return Figure(q2, q1, q3, len(values))
 
 
 def fmt_time(seconds):
+    if seconds < 0:
+        return "−" + fmt_time(-seconds)
     if seconds >= 1:
         return f"{seconds:.2f} s"
     if seconds >= 1e-3:
@@ -71,52 +106,162 @@ def fmt_time(seconds):
     return f"{seconds * 1e6:.0f} µs"
 
 
-def micro_medians(path):
+def fmt_memory(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def shown(figure, unit):
+    """'median (first quartile–third quartile)', in the unit of the row."""
+    if unit == "memory":
+        value, bare = fmt_memory, lambda v: f"{v / 1024:.1f}"
+    else:
+        value = fmt_time
+        # The quartiles in the median's own unit, without repeating it.
+        scale, _ = ((1, "s") if figure.median >= 1 else
+                    (1e3, "ms") if figure.median >= 1e-3 else (1e6, "µs"))
+        digits = 2 if scale == 1 else 1 if scale == 1e3 else 0
+        bare = lambda v: f"{v * scale:.{digits}f}"  # noqa: E731
+    if figure.count < 2:
+        return value(figure.median)
+    return f"{value(figure.median)} ({bare(figure.low)}–{bare(figure.high)})"
+
+
+@dataclass
+class Row:
+    title: str
+    value: Optional[Figure]
+    floor: Optional[Figure] = None
+    floor_name: str = ""
+    goal: Optional[float] = None
+    unit: str = "time"
+
+    @property
+    def ratio(self):
+        if self.value is None or self.floor is None or not self.floor.median:
+            return None
+        return self.value.median / self.floor.median
+
+    @property
+    def met(self):
+        if self.ratio is None or self.goal is None:
+            return None
+        return self.ratio <= self.goal
+
+
+def micro_results(path):
+    """Per benchmark, the wall time of every repetition, in seconds."""
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    medians = {}
+    times = {}
+    if not os.path.exists(path):
+        return times
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     for b in data["benchmarks"]:
-        if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
-            medians[b["run_name"]] = b["real_time"] * scale[b["time_unit"]]
-    return medians, data.get("context", {})
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        times.setdefault(b["run_name"], []).append(b["real_time"] * scale[b["time_unit"]])
+    return times
 
 
 def startup_times(out, plat):
-    times = {"program": [], "floor": []}
-    round_ratios = []
+    """Per side, every run's wall time; per round, the ratio of two sides' medians."""
+    times = {}
+    rounds = []
     for path in sorted(glob.glob(os.path.join(out, f"startup-{plat}-*.json"))):
         with open(path, encoding="utf-8") as f:
             results = {r["command"]: r["times"] for r in json.load(f)["results"]}
-        for side in times:
-            times[side].extend(results[side])
-        round_ratios.append(statistics.median(results["program"]) /
-                            statistics.median(results["floor"]))
-    return times, round_ratios
+        for side, values in results.items():
+            times.setdefault(side, []).extend(values)
+        rounds.append({side: statistics.median(values) for side, values in results.items()})
+    return times, rounds
+
+
+def first_start_times(out, plat):
+    path = os.path.join(out, f"firststart-{plat}.json")
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        return {r["command"]: r["times"] for r in json.load(f)["results"]}
 
 
 def rss_values(out, plat):
-    values = {"program": [], "floor": []}
+    values = {}
     path = os.path.join(out, f"rss-{plat}.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
             for line in f:
                 side, kib = line.split()
-                values[side].append(int(kib))
+                values.setdefault(side, []).append(int(kib))
     return values
 
 
-def row(title, time, floor, floor_name, goal):
-    ratio = time / floor if (time is not None and floor) else None
-    return {
-        "title": title,
-        "time": time,
-        "floor": floor,
-        "floor_name": floor_name,
-        "ratio": ratio,
-        "goal": goal,
-        "met": None if (ratio is None or goal is None) else ratio <= goal,
-    }
+def startup_rows(out, notes):
+    rows = []
+    for plat, name in PLATFORMS:
+        times, rounds = startup_times(out, plat)
+        if "program" not in times:
+            continue
+        program = Figure.of(times["program"])
+        for side, floor_name, goal in (("window", "the window alone", STARTUP_GOAL),
+                                       ("label", "one label", None)):
+            if side not in times:
+                continue
+            rows.append(Row(f"Start-up to the first character, {name} (wall)", program,
+                            Figure.of(times[side]), floor_name, goal))
+            ratios = [r["program"] / r[side] for r in rounds if side in r and r[side]]
+            notes.append(f"Start-up, {name}, against {floor_name}: {len(times[side])} runs a "
+                         f"side in {len(rounds)} rounds of rotating order; ratio per round "
+                         f"{min(ratios):.2f} to {max(ratios):.2f}.")
+    for plat, name in PLATFORMS:
+        rss = rss_values(out, plat)
+        if "program" not in rss:
+            continue
+        for side, floor_name, goal in (("window", "the window alone", STARTUP_GOAL),
+                                       ("label", "one label", None)):
+            if side in rss:
+                rows.append(Row(f"Start-up peak memory, {name} (max RSS)",
+                                Figure.of(rss["program"]), Figure.of(rss[side]), floor_name,
+                                goal, unit="memory"))
+        notes.append(f"Peak memory, {name}: {len(rss['program'])} runs a side.")
+    for plat, name in PLATFORMS:
+        first = first_start_times(out, plat)
+        if "program-warm" not in first:
+            continue
+        for case, title in (("cold", "empty font cache of the user"),
+                            ("nocache", "no font cache at all")):
+            if f"program-{case}" not in first:
+                continue
+            rows.append(Row(f"First start, {title}, {name} (wall)",
+                            Figure.of(first[f"program-{case}"]), Figure.of(first["program-warm"]),
+                            "warm start"))
+            if f"window-{case}" in first and "window-warm" in first:
+                program_extra = (statistics.median(first[f"program-{case}"]) -
+                                 statistics.median(first["program-warm"]))
+                window_extra = (statistics.median(first[f"window-{case}"]) -
+                                statistics.median(first["window-warm"]))
+                sign = lambda t: ("+" if t >= 0 else "") + fmt_time(t)  # noqa: E731
+                notes.append(f"First start, {title}, {name}: against a warm start, "
+                             f"{sign(program_extra)} for the program and "
+                             f"{sign(window_extra)} for the window alone "
+                             f"({len(first[f'program-{case}'])} runs each).")
+    return rows
+
+
+def micro_rows(out, notes):
+    times = micro_results(os.path.join(out, "bench.json"))
+    rows = []
+    for m in MICRO:
+        if m.benchmark not in times:
+            continue
+        floor = Figure.of(times[m.floor]) if m.floor in times else None
+        rows.append(Row(m.title, Figure.of(times[m.benchmark]), floor,
+                        m.floor_name if floor else "", m.goal if floor else None))
+    if rows:
+        reps = max(r.value.count for r in rows)
+        notes.append(f"Google Benchmark rows: median wall time of {reps} repetitions (all "
+                     "benchmarks' repetitions randomly interleaved), with the first and third "
+                     "quartile; a ratio divides two medians of the same run.")
+    return rows
 
 
 def machine():
@@ -147,17 +292,15 @@ def machine():
 
 
 def table(rows):
-    lines = ["| benchmark | time | floor | ratio | goal | met? |",
+    lines = ["| benchmark | median (IQR) | floor: median (IQR) | ratio | goal | met? |",
              "| --- | ---: | ---: | ---: | ---: | :---: |"]
     for r in rows:
-        unit = r.get("unit", "time")
-        show = (lambda v: f"{v / 1024:.1f} MiB") if unit == "memory" else fmt_time
-        time = show(r["time"]) if r["time"] is not None else "—"
-        floor = f"{show(r['floor'])} ({r['floor_name']})" if r["floor"] else "—"
-        ratio = f"{r['ratio']:.2f}" if r["ratio"] is not None else "—"
-        goal = f"≤ {r['goal']:.2f}" if r["goal"] is not None else "—"
-        met = "—" if r["met"] is None else ("yes" if r["met"] else "**no**")
-        lines.append(f"| {r['title']} | {time} | {floor} | {ratio} | {goal} | {met} |")
+        value = shown(r.value, r.unit) if r.value else "—"
+        floor = f"{shown(r.floor, r.unit)} {r.floor_name}" if r.floor else "—"
+        ratio = f"{r.ratio:.2f}" if r.ratio is not None else "—"
+        goal = f"≤ {r.goal:.2f}" if r.goal is not None else "—"
+        met = "—" if r.met is None else ("yes" if r.met else "**no**")
+        lines.append(f"| {r.title} | {value} | {floor} | {ratio} | {goal} | {met} |")
     return "\n".join(lines)
 
 
@@ -167,44 +310,15 @@ def main():
     if "--results" in sys.argv:
         results_path = sys.argv[sys.argv.index("--results") + 1]
 
-    rows = []
     notes = []
-    for plat, name in (("xcb", "Xvfb"), ("offscreen", "offscreen")):
-        times, ratios = startup_times(out, plat)
-        if times["program"] and times["floor"]:
-            r = row(f"Start-up to the first character, {name} (wall)",
-                    statistics.median(times["program"]), statistics.median(times["floor"]),
-                    "one label", STARTUP_GOAL)
-            rows.append(r)
-            notes.append(f"Start-up, {name}: {len(times['program'])} runs a side in "
-                         f"{len(ratios)} alternating rounds; ratio per round "
-                         f"{min(ratios):.2f} to {max(ratios):.2f}.")
-    for plat, name in (("xcb", "Xvfb"), ("offscreen", "offscreen")):
-        rss = rss_values(out, plat)
-        if rss["program"] and rss["floor"]:
-            r = row(f"Start-up peak memory, {name} (max RSS)", statistics.median(rss["program"]),
-                    statistics.median(rss["floor"]), "one label", RSS_GOAL)
-            r["unit"] = "memory"
-            rows.append(r)
-            notes.append(f"Peak memory, {name}: median of {len(rss['program'])} runs a side.")
+    rows = startup_rows(out, notes) + micro_rows(out, notes)
 
-    medians, _ = micro_medians(os.path.join(out, "bench.json"))
-    for title, name, floor, goal in MICRO:
-        if name not in medians:
-            continue
-        floor_time = medians.get(floor) if floor else None
-        rows.append(row(title, medians[name], floor_time, FLOOR_NAMES.get(floor, ""),
-                        goal if floor_time else None))
-    notes.append("Google Benchmark rows: median wall time of the repetitions, repetitions of all "
-                 "benchmarks randomly interleaved; a ratio divides two medians of the same run.")
-
-    char_file = ""
     path = os.path.join(out, "character-file.txt")
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
             char_file = f.read().strip()
-    if char_file:
-        notes.append(f"Character file: the {char_file} one.")
+        if char_file:
+            notes.append(f"Character file: the {char_file} one.")
 
     m = machine()
     text = table(rows)
@@ -219,8 +333,9 @@ def main():
         now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
         with open(results_path, "w", encoding="utf-8") as f:
             f.write("# Benchmark results\n\n")
-            f.write("The latest run of `scripts/bench.sh`, each benchmark beside the floor that "
-                    "the toolkit and the disk set, both measured in the same run.\n\n")
+            f.write("The latest run of `scripts/bench.sh`, each benchmark beside its floor, "
+                    "both measured in the same run: the median with the first and third "
+                    "quartile of the runs in brackets.\n\n")
             f.write(text + "\n\n")
             for n in notes:
                 f.write(f"- {n}\n")

@@ -30,7 +30,7 @@ echo "bench: Google Benchmark programs"
 "$build/bench/tarvik_bench" \
     --benchmark_repetitions="${TARVIK_BENCH_REPETITIONS:-15}" \
     --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true \
+    --benchmark_display_aggregates_only=true \
     --benchmark_min_time=0.2 \
     --benchmark_out="$out/bench.json" --benchmark_out_format=json >"$out/bench.txt" 2>&1
 

@@ -7,28 +7,29 @@
 #include "window/fonts.h"
 #include "window/main_window.h"
 #include "window/qt_dialogs.h"
+#include "window/window_icon.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QIcon>
+#include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-
-// The icons live in the window library's resources, which the linker would otherwise drop.
-// (The resource's init function is global: call it from outside any namespace.)
-static void initIconResources() {
-    Q_INIT_RESOURCE(icons);
-}
 
 namespace window {
 namespace {
@@ -69,6 +70,98 @@ QString lockFilePath(const store::AppPaths& paths) {
     return q((paths.appFolder() / ".tarvik.lock").string());
 }
 
+// The folder's lock: an exclusive lock on the lock file that the system holds for this process
+// and gives back however the process ends, so a killed copy's lock never stays taken, whatever
+// its file still says. The file names its holder (process, program, computer) for a later
+// start to tell; it is not flushed to disk, as nothing depends on it surviving a crash. A file
+// that names another computer counts as held (that computer's lock may not reach this one, on
+// a shared folder), until the learner removes it.
+class FolderLock {
+public:
+    enum class State { Held, HeldElsewhere, Unavailable };
+    struct Holder {
+        qint64 pid = 0;
+        QString host;
+    };
+
+    explicit FolderLock(const QString& path) : path_(QFile::encodeName(path)) {}
+    ~FolderLock() {
+        if (fd_ < 0) return;
+        // Given back by removing the file while still holding it; a start that opened it just
+        // before finds it gone once it holds it, and makes a new one.
+        struct stat opened {
+        }, named{};
+        if (::fstat(fd_, &opened) == 0 && ::stat(path_.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+            ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State take() {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == EACCES)
+                fd = ::open(path_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) return State::Unavailable;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno;
+                holder_ = readHolder(fd);
+                ::close(fd);
+                return err == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+            }
+            struct stat opened {
+            }, named{};
+            if (::fstat(fd, &opened) != 0 || ::stat(path_.constData(), &named) != 0 ||
+                opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+                ::close(fd); // removed or replaced by its last holder meanwhile
+                continue;
+            }
+            holder_ = readHolder(fd);
+            if (holder_ && !holder_->host.isEmpty() &&
+                holder_->host != QSysInfo::machineHostName()) {
+                ::close(fd);
+                return State::HeldElsewhere;
+            }
+            const QByteArray about = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                     QCoreApplication::applicationName().toUtf8() + '\n' +
+                                     QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) != 0 ||
+                ::pwrite(fd, about.constData(), static_cast<std::size_t>(about.size()), 0) !=
+                    about.size()) {
+                ::close(fd); // a folder that takes no writes cannot hold the learner's files
+                return State::Unavailable;
+            }
+            fd_ = fd;
+            return State::Held;
+        }
+        return State::Unavailable;
+    }
+
+    // Who the file names as holder, as read when the lock was tried.
+    const std::optional<Holder>& holder() const { return holder_; }
+
+private:
+    static std::optional<Holder> readHolder(int fd) {
+        char buf[512];
+        const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+        if (n <= 0) return std::nullopt;
+        const QList<QByteArray> lines = QByteArray(buf, n).split('\n');
+        if (lines.size() < 3) return std::nullopt;
+        bool ok = false;
+        Holder h;
+        h.pid = lines[0].toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        h.host = QString::fromUtf8(lines[2]);
+        return h;
+    }
+
+    QByteArray path_;
+    int fd_ = -1;
+    std::optional<Holder> holder_;
+};
+
 QString serverName(const store::AppPaths& paths) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::canonical(paths.appFolder(), ec);
@@ -80,25 +173,106 @@ QString serverName(const store::AppPaths& paths) {
     return QStringLiteral("tarvik-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
+// The socket's address: a Unix socket of that name in the temporary folder. It is made with
+// plain system calls, so that start-up loads no network library. False when the path does not
+// fit an address.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return true;
+}
+
+QString socketPath(const store::AppPaths& paths) {
+    return QDir::tempPath() + QLatin1Char('/') + serverName(paths);
+}
+
+// Asks the copy listening on the folder's socket to bring its window forward; nothing happens
+// when none listens (or it cannot take the call at once).
+void askFirstCopyToComeForward(const store::AppPaths& paths) {
+    sockaddr_un address;
+    if (!socketAddress(socketPath(paths), address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const char message[] = "raise\n";
+        [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+}
+
+// The first copy's end of the socket: each call that comes brings the window forward. Only
+// this user may call: the socket is made in a folder of its own with owner-only access and
+// moved into place whole (over one a killed copy left; this copy holds the folder's lock, so
+// no live copy listens there).
+class ComeForwardListener {
+public:
+    ComeForwardListener(const store::AppPaths& paths, QWidget& window) {
+        path_ = QFile::encodeName(socketPath(paths));
+        sockaddr_un address;
+        if (!socketAddress(QFile::decodeName(path_), address)) return;
+        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/tarvik-XXXXXX";
+        if (!::mkdtemp(folder.data())) return;
+        const QByteArray inside = folder + "/s";
+        sockaddr_un bound;
+        if (socketAddress(QFile::decodeName(inside), bound)) {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd_ >= 0 &&
+                (::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
+                 ::listen(fd_, 16) != 0 || ::chmod(inside.constData(), 0700) != 0 ||
+                 ::rename(inside.constData(), path_.constData()) != 0)) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+            ::unlink(inside.constData());
+        }
+        ::rmdir(folder.constData());
+        if (fd_ < 0) return;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
+            bool called = false;
+            while (true) {
+                const int other = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (other < 0) break;
+                ::close(other);
+                called = true;
+            }
+            // Before the window is first shown (the start-up is still running), nothing to do.
+            if (!called || !window.isVisible()) return;
+            if (window.isMinimized()) window.showNormal();
+            window.raise();
+            window.activateWindow();
+        });
+    }
+    ~ComeForwardListener() {
+        if (fd_ < 0) return;
+        notifier_.reset();
+        ::close(fd_);
+        ::unlink(path_.constData());
+    }
+    ComeForwardListener(const ComeForwardListener&) = delete;
+    ComeForwardListener& operator=(const ComeForwardListener&) = delete;
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 // A second start in a folder where the program runs: the first copy is asked to bring its
 // window forward, the learner is told, and nothing else happens (no file of the learner's is
 // read or written). Returns the exit code.
-int tellAlreadyRunning(const store::AppPaths& paths, const QLockFile& lock, QtDialogs& dialogs) {
-    QLocalSocket first;
-    first.connectToServer(serverName(paths));
-    if (first.waitForConnected(1000)) {
-        first.write("raise\n");
-        first.waitForBytesWritten(1000);
-        first.disconnectFromServer();
-    }
+int tellAlreadyRunning(const store::AppPaths& paths, const FolderLock& lock, QtDialogs& dialogs) {
+    askFirstCopyToComeForward(paths);
     std::string text = "Tarvik이 이 폴더에서 이미 실행 중입니다.\n" + paths.appFolder().string() +
                        "\n\n열려 있는 창을 쓰세요. 이번에 연 것은 아무 파일도 읽거나 쓰지 않고 "
                        "닫힙니다.";
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app) && host != QSysInfo::machineHostName()) {
-        text += "\n(" + host.toStdString() + " 컴퓨터의 프로세스 " + std::to_string(pid) +
-                "이(가) 쓰고 있습니다. 그 프로그램이 이미 끝났다면 " +
+    if (const auto& holder = lock.holder();
+        holder && !holder->host.isEmpty() && holder->host != QSysInfo::machineHostName()) {
+        text += "\n(" + holder->host.toStdString() + " 컴퓨터의 프로세스 " +
+                std::to_string(holder->pid) + "이(가) 쓰고 있습니다. 그 프로그램이 이미 끝났다면 " +
                 lockFilePath(paths).toStdString() + " 파일을 지우세요.)";
     }
     std::fprintf(stderr, "tarvik: %s\n", text.c_str());
@@ -173,14 +347,12 @@ private:
 } // namespace
 
 int run(int argc, char** argv) {
-    initIconResources();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvik"));
     QApplication::setDesktopFileName(QStringLiteral("tarvik"));
-    QIcon icon;
-    for (int size : {TARVIK_ICON_SIZES})
-        icon.addFile(QStringLiteral(":/icons/tarvik-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    // The first frame does without the icon: on X11 a window with an icon sends every size to
+    // the display before it is mapped. It comes right after the first frame is on screen.
+    afterFirstPaint([] { QApplication::setWindowIcon(programIcon()); });
     installFontSubstitutions();
     // The program speaks Korean whatever the desktop's language: so do the toolkit's dialogs.
     QTranslator qtKorean;
@@ -194,18 +366,20 @@ int run(int argc, char** argv) {
     signalled = [&dialogs] { dialogs.dismissAll(); };
     watchSignals(&app);
 
-    // One copy at a time per program folder. A lock left by a killed copy is taken over (the
-    // lock knows its process; its age does not matter: a session may last for hours).
+    // One copy at a time per program folder; a lock left by a killed copy is taken over.
     const store::AppPaths paths(store::executableFolder());
-    QLockFile lock(lockFilePath(paths));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return tellAlreadyRunning(paths, lock, dialogs);
+    FolderLock lock(lockFilePath(paths));
+    switch (lock.take()) {
+    case FolderLock::State::Held:
+        break;
+    case FolderLock::State::HeldElsewhere:
+        return tellAlreadyRunning(paths, lock, dialogs);
+    case FolderLock::State::Unavailable:
         // A folder that cannot hold the lock (read-only) cannot hold the learner's files
         // either; the program runs and tells at exit what it could not save.
         std::fprintf(stderr, "tarvik: %s: cannot take the program folder's lock\n",
                      lockFilePath(paths).toLocal8Bit().constData());
+        break;
     }
 
     platform::TimeStirredRandom random;
@@ -216,24 +390,7 @@ int run(int argc, char** argv) {
     signalled = [&life] { life.requestEnd(); };
 
     // A second copy started later asks this one to come forward.
-    QLocalServer server;
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName(paths);
-    if (!server.listen(name)) {
-        // Left by a killed copy: this copy holds the lock, so no live one owns it.
-        QLocalServer::removeServer(name);
-        server.listen(name);
-    }
-    QObject::connect(&server, &QLocalServer::newConnection, &window, [&server, &window] {
-        while (QLocalSocket* other = server.nextPendingConnection()) {
-            QObject::connect(other, &QLocalSocket::disconnected, other, &QObject::deleteLater);
-            // Before the window is first shown (the start-up is still running), nothing to do.
-            if (!window.isVisible()) continue;
-            if (window.isMinimized()) window.showNormal();
-            window.raise();
-            window.activateWindow();
-        }
-    });
+    ComeForwardListener listener(paths, window);
 
     // Start-up runs before the window is shown: a message box it raises stands alone.
     life.setLoading(true);

@@ -283,29 +283,34 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(Driver& driver) : driver_(driver) {
+MainWindow::MainWindow(Driver& driver) : MainWindow(driver.form(), driver.notesBox()) {
+    driver_ = &driver;
+    // The notice is painted and put on the screen before the saves begin. Repainting the window
+    // itself would not do: the opaque Frame1 covers it, so only the strip along its edges would
+    // be painted. Repainting Frame4 paints it with its label (and anything else waiting to be
+    // painted) and flushes the result to the screen at once.
+    driver.repaintNow = [this] { frame4_->repaint(); };
+    driver.setInputEnabled = [this](bool on) { setEnabled(on); };
+}
+
+MainWindow::MainWindow(drill::메인& form, platform::QtRichTextBox& notesBox)
+    : form_(form), notesBox_(notesBox) {
     setObjectName(QStringLiteral("메인"));
     setWindowTitle(QStringLiteral("Tarvik v1.0"));
     setFixedSize(tw(kClientWidth), tw(kClientHeight));
     setBackground(this, platform::system_color::activeBorder);
     build();
-    // The notice is painted and put on the screen before the saves begin. Repainting the window
-    // itself would not do: the opaque Frame1 covers it, so only the strip along its edges would
-    // be painted. Repainting Frame4 paints it with its label (and anything else waiting to be
-    // painted) and flushes the result to the screen at once.
-    driver_.repaintNow = [this] { frame4_->repaint(); };
-    driver_.setInputEnabled = [this](bool on) { setEnabled(on); };
 }
 
 void MainWindow::build() {
     using namespace platform::system_color;
-    drill::메인& f = driver_.form();
+    drill::메인& f = form_;
     Builder b;
 
     auto* frame1 = b.make<QFrame>(this, layout::Frame1);
     setBackground(frame1, buttonFace);
 
-    b.richText(frame1, layout::메뉴얼박스, driver_.notesBox());
+    b.richText(frame1, layout::메뉴얼박스, notesBox_);
     b.button(frame1, layout::폰트색, f.폰트색, Look::Coloured);
     b.button(frame1, layout::폰트설정, f.폰트설정, Look::Coloured);
     b.button(frame1, layout::편집, f.편집, Look::Coloured);
@@ -402,7 +407,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
         return;
     }
-    driver_.Close(true);
+    if (driver_) driver_->Close(true);
     event->accept();
 }
 

@@ -18,13 +18,17 @@ namespace window {
 class MainWindow : public QWidget {
 public:
     explicit MainWindow(Driver& driver);
+    // The same window over a form alone: no driver, so nothing is loaded or saved and closing
+    // it only closes it. It shows the form as it stands (the start-up benchmarks draw the
+    // window this way as the floor of the program's own start-up).
+    MainWindow(drill::메인& form, platform::QtRichTextBox& notesBox);
 
     // Centres the window on the screen it opens on and shows it, with the keyboard focus on the
     // first element of the tab order that can take it.
     void showCentred();
 
     // Decides a close of the window: true lets it close. Without it, a close runs the driver's
-    // Close (asking about a failed notes edit) and lets the window close.
+    // Close, when it has one (asking about a failed notes edit), and lets the window close.
     std::function<bool()> onClose;
 
     // For tests: the widget of grade box g (1 to 11), and any widget by its element's name.
@@ -38,7 +42,9 @@ private:
     void build();
     void focusFirst();
 
-    Driver& driver_;
+    Driver* driver_ = nullptr;
+    drill::메인& form_;
+    platform::QtRichTextBox& notesBox_;
     QFrame* frame4_ = nullptr;
     std::vector<QWidget*> tabOrder_;
     std::array<QCheckBox*, store::kGradeBoxCount> gradeBoxes_{};

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -263,6 +267,131 @@ TEST(OneCopyAtATime, TheLockOfAKilledCopyIsTakenOver) {
     ASSERT_TRUE(exitedNormally(next.end())) << next.errors();
     EXPECT_EQ(next.errors().find("이미 실행 중입니다"), std::string::npos) << next.errors();
     EXPECT_TRUE(fs::exists(folder.app / "config.txt")) << "the next copy ran and saved";
+}
+
+// The first copy listens for later starts on a socket only its user may use, in the temporary
+// folder (named tarvik- and more); a second start's call reaches it; a killed copy's socket is
+// replaced by the next copy's, and an ordinary end removes it.
+TEST(OneCopyAtATime, TheFirstCopyListensOnAUserOnlySocketAndTakesItAway) {
+    ProgramFolder folder;
+    writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+    const fs::path temp = folder.tmp / "temp";
+    fs::create_directories(temp);
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    struct RestoreTemp {
+        bool had;
+        std::string value;
+        ~RestoreTemp() {
+            if (had)
+                ::setenv("TMPDIR", value.c_str(), 1);
+            else
+                ::unsetenv("TMPDIR");
+        }
+    } restore{oldTemp != nullptr, savedTemp};
+
+    const auto sockets = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(temp))
+            if (e.path().filename().string().rfind("tarvik-", 0) == 0) found.push_back(e.path());
+        return found;
+    };
+    const auto answers = [](const fs::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool ok =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return ok;
+    };
+
+    {
+        ProgramRun killed(folder, "killed");
+        ASSERT_TRUE(killed.watching());
+        std::this_thread::sleep_for(300ms);
+        killed.signal(SIGKILL);
+        killed.end();
+    }
+    ASSERT_EQ(sockets().size(), 1u) << "the killed copy left its socket";
+    const fs::path socket = sockets()[0];
+    EXPECT_FALSE(answers(socket));
+
+    ProgramRun first(folder, "first");
+    ASSERT_TRUE(first.watching());
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(sockets(), std::vector<fs::path>{socket}) << "one socket, by the same name";
+    struct stat st {};
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "only its user may call";
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_TRUE(answers(socket)) << "the first copy listens";
+
+    ProgramRun second(folder, "second");
+    ASSERT_TRUE(second.said("이미 실행 중입니다")) << second.errors();
+    second.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(second.end())) << second.errors();
+    EXPECT_TRUE(answers(socket)) << "the second copy's call left the first listening";
+
+    first.signal(SIGTERM);
+    ASSERT_TRUE(exitedNormally(first.end())) << first.errors();
+    EXPECT_TRUE(sockets().empty()) << "the socket is taken away at the end";
+}
+
+// The lock is the system's lock on the lock file, held for as long as the holder lives: what
+// the file says decides nothing on this computer, so a file naming a live process that does not
+// hold it is taken over, and a hold without any word in the file is respected. A file naming
+// another computer is respected, and the learner is told which.
+TEST(OneCopyAtATime, TheSystemsLockDecidesNotTheFilesWords) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    struct Case {
+        const char* what;
+        std::string words; // the lock file's content
+        bool held;         // this test holds the system's lock on it
+        bool runs;         // the program starts and runs
+    } cases[] = {
+        {"a live process of this computer named, not held",
+         std::to_string(::getpid()) + "\nTarvik\n" + host + "\n", false, true},
+        {"held, the file empty", "", true, false},
+        {"another computer named", "4321\nTarvik\nthe-other-computer\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        writeBytes(folder.data() / "한자DB.txt", characterFile({{"8급", "一"}}));
+        const fs::path lockFile = folder.app / ".tarvik.lock";
+        writeBytes(lockFile, c.words);
+        const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (c.held) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+
+        ProgramRun run(folder, "run");
+        if (c.runs) {
+            ASSERT_TRUE(run.watching());
+            std::this_thread::sleep_for(300ms);
+            run.signal(SIGTERM);
+            ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+            EXPECT_EQ(run.errors().find("이미 실행 중입니다"), std::string::npos) << run.errors();
+            EXPECT_TRUE(fs::exists(folder.app / "config.txt")) << "it ran and saved";
+            EXPECT_FALSE(fs::exists(lockFile)) << "the lock is given back";
+        } else {
+            ASSERT_TRUE(run.said("이미 실행 중입니다")) << run.errors();
+            if (!c.held) {
+                EXPECT_TRUE(run.said("the-other-computer")) << run.errors();
+            }
+            run.signal(SIGTERM);
+            ASSERT_TRUE(exitedNormally(run.end())) << run.errors();
+            EXPECT_FALSE(fs::exists(folder.app / "config.txt")) << "it saved";
+            EXPECT_EQ(readBytes(lockFile), c.words) << "the lock file is left as it was";
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace

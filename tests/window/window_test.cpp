@@ -157,6 +157,33 @@ TEST_F(WindowTest, ShutDownShowsTheNoticeAndDisablesInput) {
     EXPECT_TRUE(std::filesystem::exists(paths.gradeSelectionFile()));
 }
 
+// The window over a form alone (the start-up benchmark's floor) is the same window: the same
+// widgets with the same places and fonts, showing the form; closing it saves nothing.
+TEST_F(WindowTest, TheWindowOverABareFormIsTheSameWindow) {
+    start();
+    platform::QtRichTextBox notesBox;
+    drill::메인 form(notesBox);
+    form.한글자.setText("家");
+    window::MainWindow bare(form, notesBox);
+    const auto widgets = win->findChildren<QWidget*>();
+    ASSERT_GT(widgets.size(), 30);
+    for (QWidget* widget : widgets) {
+        if (widget->objectName().isEmpty()) continue;
+        QWidget* other = bare.widgetNamed(widget->objectName());
+        ASSERT_NE(other, nullptr) << widget->objectName().toStdString();
+        EXPECT_STREQ(other->metaObject()->className(), widget->metaObject()->className());
+        EXPECT_EQ(other->geometry(), widget->geometry()) << widget->objectName().toStdString();
+        EXPECT_EQ(other->font(), widget->font()) << widget->objectName().toStdString();
+    }
+    EXPECT_EQ(bare.size(), win->size());
+    EXPECT_EQ(static_cast<QLabel*>(bare.widgetNamed(QStringLiteral("한글자")))->text(),
+              QString::fromUtf8("家"));
+    bare.show();
+    bare.close();
+    EXPECT_FALSE(std::filesystem::exists(paths.gradeSelectionFile()));
+    EXPECT_FALSE(bare.widgetNamed(QStringLiteral("Frame4"))->isVisibleTo(&bare));
+}
+
 // What the learner sees while the saves run is what the window has painted by then: on the
 // offscreen platform the screen hands back the window's painted image, not a fresh rendering.
 // The fault layer holds the first save as a slow disk would, and the test looks meanwhile.
