@@ -105,4 +105,24 @@ TEST(DocumentToHtml, ListsNestByIndent) {
               "<div>after &amp; done</div>");
 }
 
+// A bulleted and a numbered list as the rich-edit box writes them: the markers ({\pntext}) are
+// not text, the items come out as the items of an <ul> and an <ol>.
+TEST(DocumentToHtml, KeepsTheListsOfARichEditPage) {
+    const char* const page =
+        "{\\rtf1\\ansi\\ansicpg949\\deff0{\\fonttbl{\\f0\\fcharset129 \\'b1\\'bc\\'b8\\'b2;}"
+        "{\\f1\\fnil\\fcharset2 Symbol;}}\n"
+        "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+        "\\fi-720\\li720\\f0 one\\par\n"
+        "{\\pntext\\f1\\'B7\\tab}{\\b two}\\par\n"
+        "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec"
+        "{\\pntxta.}}\\fi-360\\li720 first\\par\n"
+        "\\pard after\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(page, doc));
+    const std::string html = cards::documentToHtml(doc);
+    EXPECT_EQ(html, "<ul><li>one</li><li><b>two</b></li></ul><ol><li>first</li></ol>"
+                    "<div>after</div>");
+    expectFieldSafe(html);
+}
+
 } // namespace
