@@ -63,10 +63,36 @@ std::filesystem::path convert(const std::filesystem::path& input, const QString&
 
 // ---- The tests.
 
+FlatOdf readFlatOdf(const std::filesystem::path& fodt) {
+    QFile f(QString::fromStdString(fodt.string()));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fodt;
+    FlatOdf odf(f.readAll());
+    EXPECT_TRUE(odf.error.isEmpty()) << odf.error.toStdString();
+    return odf;
+}
+
 class LibreOffice : public ::testing::Test {
 protected:
     testing_support::TempFolder dir;
     std::filesystem::path profile() const { return dir / "profile"; }
+
+    // The document saved as our page `name`, as LibreOffice opens it (converted to flat ODT).
+    FlatOdf openedInLibreOffice(const QTextDocument& doc, const std::string& name) {
+        const auto page = dir / name;
+        testing_support::writeBytes(page, notes::writeRtf(doc));
+        return readFlatOdf(convert(page, "fodt", dir / "out", profile()));
+    }
+
+    // A LibreOffice document of the fixtures, saved by LibreOffice as RTF and read as a page
+    // into `doc`. Returns the copy of the document it converted.
+    std::filesystem::path readWhatLibreOfficeWrites(const char* fixture, QTextDocument& doc) {
+        const auto source = dir / fixture;
+        std::filesystem::copy_file(fixturePath(fixture), source);
+        const auto bytes = platform::readFile(convert(source, "rtf", dir / "out", profile()));
+        EXPECT_TRUE(bytes) << "LibreOffice wrote no RTF for " << fixture;
+        EXPECT_TRUE(notes::readRtf(bytes.value_or(""), doc));
+        return source;
+    }
 };
 
 // Korean Hangul and Hanja, a compatibility ideograph, Latin text, characters outside code
@@ -94,49 +120,20 @@ TEST_F(LibreOffice, OpensOurPagesWithTheirTextAndFormats) {
     QTextDocument doc;
     doc.setDefaultFont(QFont("굴림", 12));
     build(doc, writtenPage());
-    const auto page = dir / "page.rtf";
-    testing_support::writeBytes(page, notes::writeRtf(doc));
-
-    const auto fodt = convert(page, "fodt", dir.path(), profile());
-    ASSERT_FALSE(fodt.empty());
-    QFile f(QString::fromStdString(fodt.string()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const FlatOdf odf(f.readAll());
-    ASSERT_TRUE(odf.error.isEmpty()) << odf.error.toStdString();
-    EXPECT_EQ(odf.spans(), spansOf(doc));
+    EXPECT_EQ(openedInLibreOffice(doc, "page.rtf").spans(), spansOf(doc));
 }
 
 TEST_F(LibreOffice, WritesPagesThatReadWithTheirTextAndFormats) {
     // LibreOffice writes RTF from a document we made for it.
-    const auto source = dir / "libreoffice_source.fodt";
-    std::filesystem::copy_file(fixturePath("libreoffice_source.fodt"), source);
-    const auto rtf = convert(source, "rtf", dir / "out", profile());
-    ASSERT_FALSE(rtf.empty());
-    const auto bytes = platform::readFile(rtf);
-    ASSERT_TRUE(bytes);
     QTextDocument doc;
-    ASSERT_TRUE(notes::readRtf(*bytes, doc));
+    readWhatLibreOfficeWrites("libreoffice_source.fodt", doc);
     EXPECT_EQ(spansOf(doc), libreOfficeSpans());
 
     // And the page we save from it opens in LibreOffice as LibreOffice's own did.
-    const auto saved = dir / "saved.rtf";
-    testing_support::writeBytes(saved, notes::writeRtf(doc));
-    const auto fodt = convert(saved, "fodt", dir / "out", profile());
-    ASSERT_FALSE(fodt.empty());
-    QFile f(QString::fromStdString(fodt.string()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(FlatOdf(f.readAll()).spans(), libreOfficeSpans());
+    EXPECT_EQ(openedInLibreOffice(doc, "saved.rtf").spans(), libreOfficeSpans());
 }
 
 // ---- Paragraphs, lists, superscript, highlight and pictures.
-
-FlatOdf readFlatOdf(const std::filesystem::path& fodt) {
-    QFile f(QString::fromStdString(fodt.string()));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fodt;
-    FlatOdf odf(f.readAll());
-    EXPECT_TRUE(odf.error.isEmpty()) << odf.error.toStdString();
-    return odf;
-}
 
 QByteArray fixtureData(const char* name) {
     const auto bytes = platform::readFile(fixturePath(name));
@@ -167,11 +164,7 @@ TEST_F(LibreOffice, OpensOurParagraphsListsAndPictures) {
         jpeg.toHex().toStdString() + "}}";
     QTextDocument doc;
     ASSERT_TRUE(notes::readRtf(rtf, doc));
-    const auto page = dir / "page.rtf";
-    testing_support::writeBytes(page, notes::writeRtf(doc));
-    const auto fodt = convert(page, "fodt", dir.path(), profile());
-    ASSERT_FALSE(fodt.empty());
-    const std::vector<OdfParagraph> p = readFlatOdf(fodt).paragraphs();
+    const std::vector<OdfParagraph> p = openedInLibreOffice(doc, "page.rtf").paragraphs();
     ASSERT_EQ(p.size(), 9u);
 
     EXPECT_EQ(prop(p[0], "fo:text-align"), "center");
@@ -209,14 +202,8 @@ TEST_F(LibreOffice, OpensOurParagraphsListsAndPictures) {
 }
 
 TEST_F(LibreOffice, WritesParagraphsListsAndPicturesThatReadRight) {
-    const auto source = dir / "libreoffice_paragraphs.fodt";
-    std::filesystem::copy_file(fixturePath("libreoffice_paragraphs.fodt"), source);
-    const auto rtf = convert(source, "rtf", dir / "out", profile());
-    ASSERT_FALSE(rtf.empty());
-    const auto bytes = platform::readFile(rtf);
-    ASSERT_TRUE(bytes);
     QTextDocument doc;
-    ASSERT_TRUE(notes::readRtf(*bytes, doc));
+    const auto source = readWhatLibreOfficeWrites("libreoffice_paragraphs.fodt", doc);
     EXPECT_EQ(blocksOf(doc), libreOfficeParagraphBlocks());
     const std::vector<notes::rtf::Picture> pictures = picturesOf(doc);
     ASSERT_EQ(pictures.size(), 2u);
@@ -225,11 +212,7 @@ TEST_F(LibreOffice, WritesParagraphsListsAndPicturesThatReadRight) {
 
     // The page we save from it opens in LibreOffice with the lists, alignment, positions,
     // highlight and pictures LibreOffice's own document has.
-    const auto saved = dir / "saved.rtf";
-    testing_support::writeBytes(saved, notes::writeRtf(doc));
-    const auto fodt = convert(saved, "fodt", dir / "out", profile());
-    ASSERT_FALSE(fodt.empty());
-    const std::vector<OdfParagraph> ours = readFlatOdf(fodt).paragraphs();
+    const std::vector<OdfParagraph> ours = openedInLibreOffice(doc, "saved.rtf").paragraphs();
     const std::vector<OdfParagraph> theirs = readFlatOdf(source).paragraphs();
     ASSERT_EQ(ours.size(), theirs.size());
     for (std::size_t i = 0; i < ours.size(); ++i) {
