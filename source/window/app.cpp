@@ -1,18 +1,15 @@
 #include "window/app.h"
 
-#include "platform/qt_convert.h"
 #include "platform/random.h"
 #include "store/paths.h"
 #include "window/driver.h"
 #include "window/fonts.h"
 #include "window/main_window.h"
 #include "window/qt_dialogs.h"
+#include "window/single_copy.h"
 #include "window/window_icon.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QSocketNotifier>
 #include <QSysInfo>
@@ -20,21 +17,13 @@
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace window {
 namespace {
 
-using platform::q;
 
 // SIGTERM, SIGINT and SIGHUP (a desktop logout) end the program the ordinary way, so the
 // shut-down saves both files. The handler only writes a byte to a pipe; the event loop, or
@@ -63,203 +52,6 @@ void watchSignals(QObject* owner) {
         if (signalled) signalled();
     });
 }
-
-// The lock that lets one copy of the program at a time use a program folder, and the local
-// socket by which a second copy asks the first to come forward. Both are named by the folder.
-QString lockFilePath(const store::AppPaths& paths) {
-    return q((paths.appFolder() / ".tarvik.lock").string());
-}
-
-// The folder's lock: an exclusive lock on the lock file that the system holds for this process
-// and gives back however the process ends, so a killed copy's lock never stays taken, whatever
-// its file still says. The file names its holder (process, program, computer) for a later
-// start to tell; it is not flushed to disk, as nothing depends on it surviving a crash. A file
-// that names another computer counts as held (that computer's lock may not reach this one, on
-// a shared folder), until the learner removes it.
-class FolderLock {
-public:
-    enum class State { Held, HeldElsewhere, Unavailable };
-    struct Holder {
-        qint64 pid = 0;
-        QString host;
-    };
-
-    explicit FolderLock(const QString& path) : path_(QFile::encodeName(path)) {}
-    ~FolderLock() {
-        if (fd_ < 0) return;
-        // Given back by removing the file while still holding it; a start that opened it just
-        // before finds it gone once it holds it, and makes a new one.
-        struct stat opened {
-        }, named{};
-        if (::fstat(fd_, &opened) == 0 && ::stat(path_.constData(), &named) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
-            ::unlink(path_.constData());
-        ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    State take() {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0 && errno == EACCES)
-                fd = ::open(path_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) return State::Unavailable;
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int err = errno;
-                holder_ = readHolder(fd);
-                ::close(fd);
-                return err == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
-            }
-            struct stat opened {
-            }, named{};
-            if (::fstat(fd, &opened) != 0 || ::stat(path_.constData(), &named) != 0 ||
-                opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-                ::close(fd); // removed or replaced by its last holder meanwhile
-                continue;
-            }
-            holder_ = readHolder(fd);
-            if (holder_ && !holder_->host.isEmpty() &&
-                holder_->host != QSysInfo::machineHostName()) {
-                ::close(fd);
-                return State::HeldElsewhere;
-            }
-            const QByteArray about = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                                     QCoreApplication::applicationName().toUtf8() + '\n' +
-                                     QSysInfo::machineHostName().toUtf8() + '\n';
-            if (::ftruncate(fd, 0) != 0 ||
-                ::pwrite(fd, about.constData(), static_cast<std::size_t>(about.size()), 0) !=
-                    about.size()) {
-                ::close(fd); // a folder that takes no writes cannot hold the learner's files
-                return State::Unavailable;
-            }
-            fd_ = fd;
-            return State::Held;
-        }
-        return State::Unavailable;
-    }
-
-    // Who the file names as holder, as read when the lock was tried.
-    const std::optional<Holder>& holder() const { return holder_; }
-
-private:
-    static std::optional<Holder> readHolder(int fd) {
-        char buf[512];
-        const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
-        if (n <= 0) return std::nullopt;
-        const QList<QByteArray> lines = QByteArray(buf, n).split('\n');
-        if (lines.size() < 3) return std::nullopt;
-        bool ok = false;
-        Holder h;
-        h.pid = lines[0].toLongLong(&ok);
-        if (!ok) return std::nullopt;
-        h.host = QString::fromUtf8(lines[2]);
-        return h;
-    }
-
-    QByteArray path_;
-    int fd_ = -1;
-    std::optional<Holder> holder_;
-};
-
-QString serverName(const store::AppPaths& paths) {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::canonical(paths.appFolder(), ec);
-    if (ec) folder = paths.appFolder();
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(folder.string()),
-                                                     QCryptographicHash::Sha256)
-                                .toHex()
-                                .left(20);
-    return QStringLiteral("tarvik-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
-}
-
-// The socket's address: a Unix socket of that name in the temporary folder. It is made with
-// plain system calls, so that start-up loads no network library. False when the path does not
-// fit an address.
-bool socketAddress(const QString& path, sockaddr_un& address) {
-    const QByteArray bytes = QFile::encodeName(path);
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
-    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
-}
-
-QString socketPath(const store::AppPaths& paths) {
-    return QDir::tempPath() + QLatin1Char('/') + serverName(paths);
-}
-
-// Asks the copy listening on the folder's socket to bring its window forward; nothing happens
-// when none listens (or it cannot take the call at once).
-void askFirstCopyToComeForward(const store::AppPaths& paths) {
-    sockaddr_un address;
-    if (!socketAddress(socketPath(paths), address)) return;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const char message[] = "raise\n";
-        [[maybe_unused]] const ssize_t n = ::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
-    }
-    ::close(fd);
-}
-
-// The first copy's end of the socket: each call that comes brings the window forward. Only
-// this user may call: the socket is made in a folder of its own with owner-only access and
-// moved into place whole (over one a killed copy left; this copy holds the folder's lock, so
-// no live copy listens there).
-class ComeForwardListener {
-public:
-    ComeForwardListener(const store::AppPaths& paths, QWidget& window) {
-        path_ = QFile::encodeName(socketPath(paths));
-        sockaddr_un address;
-        if (!socketAddress(QFile::decodeName(path_), address)) return;
-        QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/tarvik-XXXXXX";
-        if (!::mkdtemp(folder.data())) return;
-        const QByteArray inside = folder + "/s";
-        sockaddr_un bound;
-        if (socketAddress(QFile::decodeName(inside), bound)) {
-            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (fd_ >= 0 &&
-                (::bind(fd_, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0 ||
-                 ::listen(fd_, 16) != 0 || ::chmod(inside.constData(), 0700) != 0 ||
-                 ::rename(inside.constData(), path_.constData()) != 0)) {
-                ::close(fd_);
-                fd_ = -1;
-            }
-            ::unlink(inside.constData());
-        }
-        ::rmdir(folder.constData());
-        if (fd_ < 0) return;
-        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &window, [this, &window] {
-            bool called = false;
-            while (true) {
-                const int other = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (other < 0) break;
-                ::close(other);
-                called = true;
-            }
-            // Before the window is first shown (the start-up is still running), nothing to do.
-            if (!called || !window.isVisible()) return;
-            if (window.isMinimized()) window.showNormal();
-            window.raise();
-            window.activateWindow();
-        });
-    }
-    ~ComeForwardListener() {
-        if (fd_ < 0) return;
-        notifier_.reset();
-        ::close(fd_);
-        ::unlink(path_.constData());
-    }
-    ComeForwardListener(const ComeForwardListener&) = delete;
-    ComeForwardListener& operator=(const ComeForwardListener&) = delete;
-
-private:
-    QByteArray path_;
-    int fd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
-};
 
 // A second start in a folder where the program runs: the first copy is asked to bring its
 // window forward, the learner is told, and nothing else happens (no file of the learner's is

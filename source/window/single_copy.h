@@ -1,0 +1,75 @@
+// One copy of the program at a time in a program folder: the folder's lock, and the local
+// socket by which a second start asks the running copy to bring its window forward.
+#pragma once
+
+#include "store/paths.h"
+
+#include <QByteArray>
+#include <QSocketNotifier>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace window {
+
+// The lock that lets one copy of the program at a time use a program folder, and the local
+// socket by which a second copy asks the first to come forward. Both are named by the folder.
+QString lockFilePath(const store::AppPaths& paths);
+
+// The folder's lock: an exclusive lock on the lock file that the system holds for this process
+// and gives back however the process ends, so a killed copy's lock never stays taken, whatever
+// its file still says. The file names its holder (process, program, computer) for a later
+// start to tell; it is not flushed to disk, as nothing depends on it surviving a crash. A file
+// that names another computer counts as held (that computer's lock may not reach this one, on
+// a shared folder), until the learner removes it.
+class FolderLock {
+public:
+    enum class State { Held, HeldElsewhere, Unavailable };
+    struct Holder {
+        qint64 pid = 0;
+        QString host;
+    };
+
+    explicit FolderLock(const QString& path);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Tries to take the lock at once (it never waits for another copy).
+    State take();
+
+    // Who the file names as holder, as read when the lock was tried.
+    const std::optional<Holder>& holder() const { return holder_; }
+
+private:
+    static std::optional<Holder> readHolder(int fd);
+
+    QByteArray path_;
+    int fd_ = -1;
+    std::optional<Holder> holder_;
+};
+
+// Asks the copy listening on the folder's socket to bring its window forward; nothing happens
+// when none listens (or it cannot take the call at once).
+void askFirstCopyToComeForward(const store::AppPaths& paths);
+
+// The first copy's end of the socket: each call that comes brings the window forward. Only
+// this user may call: the socket is made in a folder of its own with owner-only access and
+// moved into place whole (over one a killed copy left; this copy holds the folder's lock, so
+// no live copy listens there).
+class ComeForwardListener {
+public:
+    ComeForwardListener(const store::AppPaths& paths, QWidget& window);
+    ~ComeForwardListener();
+    ComeForwardListener(const ComeForwardListener&) = delete;
+    ComeForwardListener& operator=(const ComeForwardListener&) = delete;
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace window
