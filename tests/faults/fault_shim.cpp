@@ -35,6 +35,20 @@ bool fails(tarvik_fault_call call) {
     return true;
 }
 
+// A read or write while `call` is armed: it moves at most the bytes left (a short read or
+// write, as a failing or filling disk gives), and fails once they are used up.
+template <typename Transfer>
+ssize_t withinBytesLeft(tarvik_fault_call call, size_t count, Transfer transfer) {
+    if (bytesLeft <= 0) {
+        fails(call);
+        return -1;
+    }
+    if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
+    const ssize_t n = transfer(count);
+    if (n > 0) bytesLeft -= n;
+    return n;
+}
+
 // Runs the hold of `call`, if any (not again from inside it).
 void hold(tarvik_fault_call call) {
     static bool holding = false;
@@ -121,16 +135,9 @@ int openat64(int dir, const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buf, size_t count) {
     static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
-    if (armed == TARVIK_FAULT_READ && fd > 2) {
-        if (bytesLeft <= 0) {
-            fails(TARVIK_FAULT_READ);
-            return -1;
-        }
-        if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
-        const ssize_t n = real(fd, buf, count);
-        if (n > 0) bytesLeft -= n;
-        return n;
-    }
+    if (armed == TARVIK_FAULT_READ && fd > 2)
+        return withinBytesLeft(TARVIK_FAULT_READ, count,
+                               [&](size_t n) { return real(fd, buf, n); });
     return real(fd, buf, count);
 }
 
@@ -150,17 +157,9 @@ int mkostemp(char* tmpl, int flags) {
 
 ssize_t write(int fd, const void* buf, size_t count) {
     static auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
-    if (armed == TARVIK_FAULT_WRITE && fd > 2) {
-        if (bytesLeft <= 0) {
-            fails(TARVIK_FAULT_WRITE);
-            return -1;
-        }
-        // The space that is left takes part of the data: a short write, as a filling disk gives.
-        if (static_cast<long>(count) > bytesLeft) count = static_cast<size_t>(bytesLeft);
-        const ssize_t n = real(fd, buf, count);
-        if (n > 0) bytesLeft -= n;
-        return n;
-    }
+    if (armed == TARVIK_FAULT_WRITE && fd > 2)
+        return withinBytesLeft(TARVIK_FAULT_WRITE, count,
+                               [&](size_t n) { return real(fd, buf, n); });
     return real(fd, buf, count);
 }
 
