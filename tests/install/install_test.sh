@@ -16,18 +16,8 @@ build_folder=$2
 tmp=$(mktemp -d)
 trap 'rm -rf -- "$tmp"' EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { passes=$((passes + 1)); }
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then pass; else fail "$what"; fi
-}
+# shellcheck source=tests/install/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 # check_runs DESCRIPTION COMMAND...: the command succeeds; its output is kept in $tmp/out.
 check_runs() {
     local what=$1
@@ -229,5 +219,4 @@ if command -v script >/dev/null; then
         test "$(md5sum <"$moved/Data/경험치.txt")" = "$(head -n1 "$tmp/old-sums")"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks

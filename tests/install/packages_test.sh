@@ -14,17 +14,8 @@ source_folder=$1
 tmp=$(mktemp -d)
 trap 'rm -rf -- "$tmp"' EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-check() { # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then passes=$((passes + 1)); else fail "$what"; fi
-}
+# shellcheck source=tests/install/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 has() { grep -qF -- "$2" "$1"; }
 lacks() { ! grep -qF -- "$2" "$1"; }
 
@@ -199,5 +190,4 @@ run ensure_clang
 check "runtime present: success" status_is 0
 check "runtime present: apt-get not run" test ! -e "$state/log"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks
