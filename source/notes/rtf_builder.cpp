@@ -27,11 +27,8 @@ Builder::Builder(QTextDocument& doc, const FontTable& fonts, const ColorTable& c
 
 void Builder::append(const RunKey& key, char32_t cp) {
     // Most characters are more text of the run being read.
-    if (pendingBreaks_ == 0 && !runText_.isEmpty() && !key.hidden && haveRunKey_ &&
-        runs_ + 1 < kMaxRuns && key == runKey_ && key == paragraphKey_) {
-        ++paragraphChars_;
-        ++blockChars_;
-        appendTo(runText_, cp);
+    if (extendsRun(key)) {
+        appendToRun(cp);
         return;
     }
     if (!haveRunKey_ || !(key == paragraphKey_)) {
@@ -68,6 +65,18 @@ void Builder::append(const RunKey& key, char32_t cp) {
     }
     runKey_ = key;
     appendTo(runText_, cp);
+}
+
+void Builder::appendToRun(char32_t cp) {
+    ++paragraphChars_;
+    ++blockChars_;
+    appendTo(runText_, cp);
+}
+
+void Builder::appendToRun(std::string_view ascii) {
+    paragraphChars_ += ascii.size();
+    blockChars_ += ascii.size();
+    runText_.append(QLatin1StringView(ascii.data(), qsizetype(ascii.size())));
 }
 
 void Builder::endParagraph(const PageParagraph& p, const RunKey& key) {

@@ -14,6 +14,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,17 @@ public:
 
     // A character of text (never a paragraph end) in the formats of `key`.
     void append(const RunKey& key, char32_t cp);
+    // How many more characters in the formats of `key` append() would put on the run being
+    // read as they come, none of them reaching a bound (0: append() has to see each).
+    std::size_t roomInRun(const RunKey& key) const {
+        if (!extendsRun(key)) return 0;
+        return paragraphChars_ < kMaxParagraphCharacters ? kMaxParagraphCharacters - paragraphChars_
+                                                         : 0;
+    }
+    // Characters that roomInRun() left room for, as append() would put them on the run: one,
+    // or a stretch of ASCII.
+    void appendToRun(char32_t cp);
+    void appendToRun(std::string_view ascii);
     // The end of a paragraph; `key` gives the formats of its paragraph mark.
     void endParagraph(const PageParagraph& p, const RunKey& key);
     // The end of a paragraph that the page gave the very format of the paragraph before.
@@ -110,6 +122,11 @@ private:
         std::size_t items = 0;
     };
 
+    // True when text in the formats of `key` is more text of the run being read.
+    bool extendsRun(const RunKey& key) const {
+        return pendingBreaks_ == 0 && !runText_.isEmpty() && !key.hidden && haveRunKey_ &&
+               runs_ + 1 < kMaxRuns && key == runKey_ && key == paragraphKey_;
+    }
     void apply(const PageParagraph& p, const RunKey& key);
     void prepareBreaks(const RunKey& key);
     void appendBreaks();

@@ -125,6 +125,8 @@ private:
     void byte(unsigned char c, bool escaped);
     void flushBytes();
     void textArrived(std::string_view utf8);
+    void pageText(std::string_view utf8);
+    bool isAsian(char32_t cp);
     void unicode(int value);
     void emitCodePoint(char32_t cp);
     void dropSurrogate();

@@ -310,12 +310,9 @@ void Reader::flushBytes() {
 // Decoded text, for the group it belongs to.
 void Reader::textArrived(std::string_view utf8) {
     switch (top().dest) {
-    case Dest::Text: {
-        std::size_t pos = 0;
-        while (pos < utf8.size())
-            emitCodePoint(platform::nextCodePoint(utf8, pos));
+    case Dest::Text:
+        pageText(utf8);
         break;
-    }
     case Dest::LevelText:
         lists_.levelText(utf8);
         break;
@@ -363,6 +360,82 @@ void Reader::unicode(int value) {
     emitCodePoint(static_cast<char32_t>(v));
 }
 
+// Decoded text of the page: every character as emitCodePoint() takes it. Between control
+// words the formats stay the same, so a character that append() would only add to the run
+// being read goes there at once, and a stretch of such ASCII characters at once too.
+void Reader::pageText(std::string_view utf8) {
+    dropSurrogate();
+    const Keys& k = keys();
+    const CharState& s = top().ch;
+    std::size_t room = 0;     // characters that may still go on the run at once
+    bool roomIsAsian = false; // the kind of text that room is for
+    const std::size_t n = utf8.size();
+    std::size_t pos = 0;
+    while (pos < n) {
+        if (room > 0 && static_cast<unsigned char>(utf8[pos]) < 0x80) {
+            // ASCII: the tab and the printable characters are text; letters are Latin, the
+            // others weak (as isAsian() has them).
+            const std::size_t end = pos + std::min(room, n - pos);
+            std::size_t e = pos;
+            for (; e < end; ++e) {
+                const unsigned char c = static_cast<unsigned char>(utf8[e]);
+                if (c >= 0x7F || (c < 0x20 && c != '\t')) break;
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                    if (roomIsAsian) break;
+                    lastStrongAsian_ = false;
+                    haveStrong_ = true;
+                } else {
+                    const bool asian = s.script != Script::Unset ? s.script == Script::Asian
+                                       : haveStrong_             ? lastStrongAsian_
+                                                                 : s.charSet == CharSet::Double;
+                    if (asian != roomIsAsian) break;
+                }
+            }
+            if (e > pos) {
+                builder_.appendToRun(utf8.substr(pos, e - pos));
+                room -= e - pos;
+                pos = e;
+                continue;
+            }
+        }
+        const char32_t cp = platform::nextCodePoint(utf8, pos);
+        if (!isPageCharacter(cp)) continue;
+        if (cp == 0x2029) {
+            paragraph();
+            room = 0;
+            continue;
+        }
+        const bool asian = isAsian(cp);
+        if (room > 0 && asian == roomIsAsian) {
+            builder_.appendToRun(cp);
+            --room;
+            continue;
+        }
+        const RunKey& key = asian ? k.asian : k.western;
+        if (builder_.paragraphFull(key)) paragraph();
+        builder_.append(key, cp);
+        room = builder_.roomInRun(key);
+        roomIsAsian = asian;
+    }
+}
+
+// Whether a character of text takes the Korean formats; the kind of text it is tells the
+// spaces, digits and punctuation after it which to take.
+bool Reader::isAsian(char32_t cp) {
+    const TextKind kind = textKind(cp);
+    if (kind == TextKind::Weak) {
+        // Spaces, digits and punctuation are in the script the page announced for them
+        // (LibreOffice says it for every run); else they go with the text before them in the
+        // paragraph, at its start with the kind of text the page announced.
+        const CharState& s = top().ch;
+        if (s.script != Script::Unset) return s.script == Script::Asian;
+        return haveStrong_ ? lastStrongAsian_ : s.charSet == CharSet::Double;
+    }
+    lastStrongAsian_ = kind == TextKind::Asian;
+    haveStrong_ = true;
+    return lastStrongAsian_;
+}
+
 void Reader::emitCodePoint(char32_t cp) {
     dropSurrogate();
     if (!isPageCharacter(cp)) return;
@@ -370,23 +443,7 @@ void Reader::emitCodePoint(char32_t cp) {
         paragraph();
         return;
     }
-    const TextKind kind = textKind(cp);
-    bool asian;
-    if (kind == TextKind::Weak) {
-        // Spaces, digits and punctuation are in the script the page announced for them
-        // (LibreOffice says it for every run); else they go with the text before them in the
-        // paragraph, at its start with the kind of text the page announced.
-        const CharState& s = top().ch;
-        if (s.script != Script::Unset)
-            asian = s.script == Script::Asian;
-        else
-            asian = haveStrong_ ? lastStrongAsian_ : s.charSet == CharSet::Double;
-    } else {
-        asian = kind == TextKind::Asian;
-        lastStrongAsian_ = asian;
-        haveStrong_ = true;
-    }
-    const RunKey& key = asian ? asianKey() : westernKey();
+    const RunKey& key = isAsian(cp) ? asianKey() : westernKey();
     // A paragraph that holds as much as the box lays out at once goes on in a new one.
     if (builder_.paragraphFull(key)) paragraph();
     builder_.append(key, cp);
