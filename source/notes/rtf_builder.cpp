@@ -58,25 +58,50 @@ void Builder::append(const RunKey& key, char32_t cp) {
         }
         // Past the bound text joins the run before it, unless that one is hidden.
         if (atBound && !runKey_.hidden) {
-            appendTo(runText_, cp);
+            addShown(cp);
             return;
         }
         flushRun();
     }
     runKey_ = key;
-    appendTo(runText_, cp);
+    if (key.hidden)
+        appendTo(runText_, cp);
+    else
+        addShown(cp);
 }
 
 void Builder::appendToRun(char32_t cp) {
     ++paragraphChars_;
     ++blockChars_;
-    appendTo(runText_, cp);
+    addShown(cp);
 }
 
 void Builder::appendToRun(std::string_view ascii) {
     paragraphChars_ += ascii.size();
     blockChars_ += ascii.size();
-    runText_.append(QLatin1StringView(ascii.data(), qsizetype(ascii.size())));
+    // As addShown() for each character.
+    while (!ascii.empty()) {
+        const std::size_t n = std::min(ascii.size(), kMaxUnbrokenCharacters - unbroken_);
+        const std::size_t space = ascii.substr(0, n).find_last_of(" \t");
+        unbroken_ = space == std::string_view::npos ? unbroken_ + n : n - space - 1;
+        runText_.append(QLatin1StringView(ascii.data(), qsizetype(n)));
+        ascii.remove_prefix(n);
+        if (unbroken_ == kMaxUnbrokenCharacters) {
+            runText_ += QChar::ObjectReplacementCharacter;
+            unbroken_ = 0;
+        }
+    }
+}
+
+// A shown character onto the run, and a place the box may break a long word at after it.
+void Builder::addShown(char32_t cp) {
+    appendTo(runText_, cp);
+    if (cp == ' ' || cp == '\t' || cp == QChar::LineSeparator) {
+        unbroken_ = 0;
+    } else if (++unbroken_ == kMaxUnbrokenCharacters) {
+        runText_ += QChar::ObjectReplacementCharacter;
+        unbroken_ = 0;
+    }
 }
 
 void Builder::endParagraph(const PageParagraph& p, const RunKey& key) {
@@ -114,6 +139,7 @@ void Builder::picture(const Picture& p, const RunKey& key) {
     flushRun();
     cursor_.insertText(QString(QChar::ObjectReplacementCharacter), keepPicture(doc_, p));
     ++pictures_;
+    unbroken_ = 0;
     ++paragraphRuns_;
     haveRunKey_ = false;
     ++paragraphChars_;
@@ -206,6 +232,7 @@ void Builder::prepareBreaks(const RunKey& key) {
 }
 
 void Builder::appendBreaks() {
+    unbroken_ = 0;
     for (; pendingBreaks_ > 0; --pendingBreaks_) {
         if (!folding()) {
             runText_ += QChar::ParagraphSeparator;

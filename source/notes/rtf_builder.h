@@ -35,6 +35,14 @@ inline constexpr std::size_t kMaxParagraphCharacters = 1u << 16;
 // paragraph of more than kMaxParagraphRuns runs (text of one format, pictures, hidden text)
 // goes on in a new paragraph of the same format as well (a save writes the paragraph end).
 inline constexpr std::size_t kMaxParagraphRuns = 256;
+// Qt breaks a line inside a word only after it has looked for a place to break it at the word's
+// end, for every line of the word, so a word of n characters costs its paragraph's layout time
+// in n squared (a paragraph of 65,536 letters and no space took 0.9 s). After
+// kMaxUnbrokenCharacters shown characters with no space or tab between them, an object
+// replacement character in the text's own format follows, where the box may break the line:
+// it takes no room and shows nothing (no object is behind it), the box breaks the word across
+// lines there or anywhere as before, and a save does not write it (it is no text of a page).
+inline constexpr std::size_t kMaxUnbrokenCharacters = 1024;
 inline constexpr std::size_t kMaxParagraphs = 250'000;
 inline constexpr std::size_t kFoldedParagraphs = 64;
 inline constexpr std::size_t kMaxRuns = 200'000;
@@ -127,6 +135,7 @@ private:
         return pendingBreaks_ == 0 && !runText_.isEmpty() && !key.hidden && haveRunKey_ &&
                runs_ + 1 < kMaxRuns && key == runKey_ && key == paragraphKey_;
     }
+    void addShown(char32_t cp);
     void apply(const PageParagraph& p, const RunKey& key);
     void prepareBreaks(const RunKey& key);
     void appendBreaks();
@@ -159,6 +168,7 @@ private:
     RunKey paragraphKey_;            // the formats of its last run of text
     bool haveRunKey_ = false;        // false when its last run is no text (or it has none)
     std::size_t blockChars_ = 0;     // characters of the block being built
+    std::size_t unbroken_ = 0;       // shown characters since a space, tab or line end
     std::size_t pictures_ = 0;
     std::size_t listItems_ = 0; // paragraphs put into lists
 

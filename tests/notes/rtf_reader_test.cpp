@@ -414,7 +414,12 @@ TEST(RtfReaderBadInput, AVeryLongParagraphGoesOnInNewParagraphs) {
     const std::size_t shown[] = {kMaxParagraphCharacters + 1, kMaxParagraphCharacters, 18'928};
     for (int i = 0; i < 3; ++i) {
         const QTextBlock b = doc.findBlockByNumber(i);
-        EXPECT_EQ(std::size_t(b.text().size()), shown[i]) << i; // the first with the hidden text
+        // The first with the hidden text; the places the box may break the word at are no text.
+        QString text = b.text();
+        const qsizetype marks = text.count(QChar::ObjectReplacementCharacter) - (i == 0);
+        EXPECT_EQ(std::size_t(marks), (shown[i] - (i == 0)) / notes::rtf::kMaxUnbrokenCharacters)
+            << i;
+        EXPECT_EQ(std::size_t(text.size() - marks), shown[i]) << i;
         EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignHCenter) << i;
     }
     // Saved, the page keeps the paragraphs it was shown in.
@@ -422,6 +427,38 @@ TEST(RtfReaderBadInput, AVeryLongParagraphGoesOnInNewParagraphs) {
     ASSERT_TRUE(notes::readRtf(notes::writeRtf(doc), back));
     EXPECT_EQ(back.toPlainText(), doc.toPlainText());
     EXPECT_EQ(back.blockCount(), 3);
+}
+
+// A word longer than kMaxUnbrokenCharacters gets a place the box may break it at (an object
+// replacement character with no object) every kMaxUnbrokenCharacters characters, counted over
+// runs of format and again after a space; a save writes the text without them.
+TEST(RtfReaderBadInput, ALongWordGetsPlacesTheBoxMayBreakItAt) {
+    using notes::rtf::kMaxUnbrokenCharacters;
+    static_assert(kMaxUnbrokenCharacters == 1024, "the lengths below are for 1024");
+    const std::string rtf = page("\\f1 " + std::string(3000, 'a') + " " + std::string(1500, 'b') +
+                                 "{\\b " + std::string(600, 'c') + "}" + std::string(600, 'd') +
+                                 "\\line " + std::string(1030, 'e'));
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(rtf, doc));
+    ASSERT_EQ(doc.blockCount(), 1);
+    const QString mark(QChar::ObjectReplacementCharacter);
+    const auto repeat = [](char c, int n) { return QString(n, QLatin1Char(c)); };
+    const QString expected = repeat('a', 1024) + mark + repeat('a', 1024) + mark +
+                             repeat('a', 952) + " " + repeat('b', 1024) + mark + repeat('b', 476) +
+                             repeat('c', 548) + mark + repeat('c', 52) + repeat('d', 600) +
+                             QChar::LineSeparator + repeat('e', 1024) + mark + repeat('e', 6);
+    EXPECT_EQ(doc.begin().text(), expected);
+    // No object stands behind a mark: it is in the format of the text around it.
+    const std::vector<Span> spans = spansOf(doc);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[1], (Span{std::string(548, 'c') + "\uFFFC" + std::string(52, 'c'), A().b()}));
+    const std::string saved = notes::writeRtf(doc);
+    EXPECT_EQ(saved.find("\\u65532"), std::string::npos);
+    EXPECT_EQ(saved.find("\xef\xbf\xbc"), std::string::npos);
+    EXPECT_NE(saved.find(std::string(952, 'a') + " " + std::string(1500, 'b')), std::string::npos);
+    QTextDocument back;
+    ASSERT_TRUE(notes::readRtf(saved, back));
+    EXPECT_EQ(back.toRawText(), doc.toRawText());
 }
 
 // Fifty megabytes of picture data and binary data, then the text.
