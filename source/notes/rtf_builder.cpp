@@ -6,6 +6,10 @@
 namespace notes::rtf {
 namespace {
 
+// A run of text longer than this many UTF-16 units goes into the document as it grows, so that
+// what is not in the document yet stays small (a page of one format is one run).
+constexpr qsizetype kSpillUnits = 1 << 14;
+
 void appendTo(QString& text, char32_t cp) {
     if (cp < 0x10000) {
         text += QChar(char16_t(cp));
@@ -82,14 +86,17 @@ void Builder::appendToRun(std::string_view ascii) {
     // As addShown() for each character.
     while (!ascii.empty()) {
         const std::size_t n = std::min(ascii.size(), kMaxUnbrokenCharacters - unbroken_);
-        const std::size_t space = ascii.substr(0, n).find_last_of(" \t");
-        unbroken_ = space == std::string_view::npos ? unbroken_ + n : n - space - 1;
+        std::size_t after = n; // characters after the last space or tab among the n
+        while (after > 0 && ascii[after - 1] != ' ' && ascii[after - 1] != '\t')
+            --after;
+        unbroken_ = after == 0 ? unbroken_ + n : n - after;
         runText_.append(QLatin1StringView(ascii.data(), qsizetype(n)));
         ascii.remove_prefix(n);
         if (unbroken_ == kMaxUnbrokenCharacters) {
             runText_ += QChar::ObjectReplacementCharacter;
             unbroken_ = 0;
         }
+        if (runText_.size() >= kSpillUnits) spillRun();
     }
 }
 
@@ -102,6 +109,17 @@ void Builder::addShown(char32_t cp) {
         runText_ += QChar::ObjectReplacementCharacter;
         unbroken_ = 0;
     }
+    if (runText_.size() >= kSpillUnits) spillRun();
+}
+
+// Puts the text of the shown run being read into the document but for its last character: the
+// run goes on (more text and paragraph ends join it, in its formats), as if it had all waited.
+void Builder::spillRun() {
+    if (runKey_.hidden) return;
+    const qsizetype keep = runText_.back().isLowSurrogate() ? 2 : 1;
+    if (runText_.size() <= keep) return;
+    cursor_.insertText(runText_.first(runText_.size() - keep), formatOf(runKey_));
+    runText_.remove(0, runText_.size() - keep);
 }
 
 void Builder::endParagraph(const PageParagraph& p, const RunKey& key) {
@@ -234,6 +252,7 @@ void Builder::prepareBreaks(const RunKey& key) {
 void Builder::appendBreaks() {
     unbroken_ = 0;
     for (; pendingBreaks_ > 0; --pendingBreaks_) {
+        if (runText_.size() >= kSpillUnits) spillRun();
         if (!folding()) {
             runText_ += QChar::ParagraphSeparator;
             ++paragraphs_;

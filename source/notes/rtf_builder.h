@@ -136,6 +136,7 @@ private:
                runs_ + 1 < kMaxRuns && key == runKey_ && key == paragraphKey_;
     }
     void addShown(char32_t cp);
+    void spillRun();
     void apply(const PageParagraph& p, const RunKey& key);
     void prepareBreaks(const RunKey& key);
     void appendBreaks();

@@ -243,6 +243,13 @@ void Reader::literalBytes(std::string_view bytes) {
     if (skipping()) return;
     switch (top().dest) {
     case Dest::Text:
+        // ASCII is itself in every code page, and no byte waits for it as the second of a
+        // pair: it is text as it stands.
+        if (bytes_.empty() && platform::isAscii(bytes)) {
+            pageText(bytes);
+            break;
+        }
+        [[fallthrough]];
     case Dest::LevelText:
     case Dest::PnBefore:
     case Dest::PnAfter:
