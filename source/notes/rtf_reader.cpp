@@ -6,6 +6,7 @@
 
 #include <QTextCursor>
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace notes {
@@ -18,6 +19,14 @@ bool isLetter(unsigned char c) {
 bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+
+// The bytes that end a stretch of plain text: braces, the backslash and line ends.
+constexpr std::array<bool, 256> kEndsPlainText = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {'{', '}', '\\', '\r', '\n'})
+        ends[c] = true;
+    return ends;
+}();
 
 } // namespace
 
@@ -55,11 +64,8 @@ void Reader::run(std::string_view in, std::size_t p) {
         } else {
             // A stretch of plain characters up to the next brace, backslash or line end.
             std::size_t e = p + 1;
-            while (e < n) {
-                const char d = in[e];
-                if (d == '{' || d == '}' || d == '\\' || d == '\r' || d == '\n') break;
+            while (e < n && !kEndsPlainText[static_cast<unsigned char>(in[e])])
                 ++e;
-            }
             literalBytes(in.substr(p, e - p));
             p = e;
         }
@@ -383,21 +389,24 @@ void Reader::pageText(std::string_view utf8) {
             // ASCII: the tab and the printable characters are text; letters are Latin, the
             // others weak (as isAsian() has them).
             const std::size_t end = pos + std::min(room, n - pos);
+            bool haveStrong = haveStrong_, lastStrongAsian = lastStrongAsian_;
             std::size_t e = pos;
             for (; e < end; ++e) {
                 const unsigned char c = static_cast<unsigned char>(utf8[e]);
                 if (c >= 0x7F || (c < 0x20 && c != '\t')) break;
                 if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
                     if (roomIsAsian) break;
-                    lastStrongAsian_ = false;
-                    haveStrong_ = true;
+                    lastStrongAsian = false;
+                    haveStrong = true;
                 } else {
                     const bool asian = s.script != Script::Unset ? s.script == Script::Asian
-                                       : haveStrong_             ? lastStrongAsian_
+                                       : haveStrong              ? lastStrongAsian
                                                                  : s.charSet == CharSet::Double;
                     if (asian != roomIsAsian) break;
                 }
             }
+            haveStrong_ = haveStrong;
+            lastStrongAsian_ = lastStrongAsian;
             if (e > pos) {
                 builder_.appendToRun(utf8.substr(pos, e - pos));
                 room -= e - pos;
