@@ -1,6 +1,8 @@
 #include "platform/utf8.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -43,6 +45,16 @@ TEST(Utf8, Validity) {
         EXPECT_EQ(platform::isValidUtf8(c.bytes), c.valid) << c.bytes;
     EXPECT_TRUE(platform::isAscii("a\tb\r\n"));
     EXPECT_FALSE(platform::isAscii("a가"));
+    // One byte of 0x80 or above anywhere, in the eight-byte words or the bytes after them.
+    const std::string ascii(19, '\x7f');
+    EXPECT_TRUE(platform::isAscii(ascii));
+    EXPECT_TRUE(platform::isAscii(""));
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        std::string bytes = ascii;
+        bytes[i] = '\x80';
+        EXPECT_FALSE(platform::isAscii(bytes)) << i;
+        EXPECT_TRUE(platform::isAscii(std::string_view(bytes).substr(i + 1))) << i;
+    }
 }
 
 } // namespace
