@@ -2,6 +2,7 @@
 
 #include <QTextList>
 #include <algorithm>
+#include <cstring>
 
 namespace notes::rtf {
 namespace {
@@ -86,10 +87,11 @@ void Builder::appendToRun(std::string_view ascii) {
     // As addShown() for each character.
     while (!ascii.empty()) {
         const std::size_t n = std::min(ascii.size(), kMaxUnbrokenCharacters - unbroken_);
-        std::size_t after = n; // characters after the last space or tab among the n
-        while (after > 0 && ascii[after - 1] != ' ' && ascii[after - 1] != '\t')
-            --after;
-        unbroken_ = after == 0 ? unbroken_ + n : n - after;
+        // The characters after the last space or tab among the n.
+        const auto* space = static_cast<const char*>(memrchr(ascii.data(), ' ', n));
+        const auto* tab = static_cast<const char*>(memrchr(ascii.data(), '\t', n));
+        const char* last = space && tab ? std::max(space, tab) : space ? space : tab;
+        unbroken_ = last ? std::size_t(ascii.data() + n - last - 1) : unbroken_ + n;
         runText_.append(QLatin1StringView(ascii.data(), qsizetype(n)));
         ascii.remove_prefix(n);
         if (unbroken_ == kMaxUnbrokenCharacters) {

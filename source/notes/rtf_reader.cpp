@@ -28,6 +28,19 @@ constexpr std::array<bool, 256> kEndsPlainText = [] {
     return ends;
 }();
 
+// ASCII characters of text: the printable ones and the tab.
+constexpr std::array<bool, 128> kAsciiText = [] {
+    std::array<bool, 128> text{};
+    for (unsigned char c = 0x20; c < 0x7F; ++c)
+        text[c] = true;
+    text['\t'] = true;
+    return text;
+}();
+
+bool isAsciiText(unsigned char c) {
+    return c < 0x80 && kAsciiText[c];
+}
+
 } // namespace
 
 Reader::Reader(QTextDocument& doc) : builder_(doc, fonts_, colors_) {
@@ -389,24 +402,41 @@ void Reader::pageText(std::string_view utf8) {
             // ASCII: the tab and the printable characters are text; letters are Latin, the
             // others weak (as isAsian() has them).
             const std::size_t end = pos + std::min(room, n - pos);
-            bool haveStrong = haveStrong_, lastStrongAsian = lastStrongAsian_;
             std::size_t e = pos;
-            for (; e < end; ++e) {
-                const unsigned char c = static_cast<unsigned char>(utf8[e]);
-                if (c >= 0x7F || (c < 0x20 && c != '\t')) break;
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-                    if (roomIsAsian) break;
-                    lastStrongAsian = false;
-                    haveStrong = true;
-                } else {
-                    const bool asian = s.script != Script::Unset ? s.script == Script::Asian
-                                       : haveStrong              ? lastStrongAsian
-                                                                 : s.charSet == CharSet::Double;
-                    if (asian != roomIsAsian) break;
+            if (!roomIsAsian && (s.script == Script::Western ||
+                                 (s.script == Script::Unset && haveStrong_ && !lastStrongAsian_))) {
+                // Western text whose weak characters are Western too: every ASCII character of
+                // text goes on, and a letter among them makes the last strong kind Western.
+                while (e < end && isAsciiText(static_cast<unsigned char>(utf8[e])))
+                    ++e;
+                if (!haveStrong_ || lastStrongAsian_) {
+                    const auto letter = [](char c) {
+                        return isLetter(static_cast<unsigned char>(c));
+                    };
+                    if (std::any_of(utf8.begin() + pos, utf8.begin() + e, letter)) {
+                        haveStrong_ = true;
+                        lastStrongAsian_ = false;
+                    }
                 }
+            } else {
+                bool haveStrong = haveStrong_, lastStrongAsian = lastStrongAsian_;
+                for (; e < end; ++e) {
+                    const unsigned char c = static_cast<unsigned char>(utf8[e]);
+                    if (!isAsciiText(c)) break;
+                    if (isLetter(c)) {
+                        if (roomIsAsian) break;
+                        lastStrongAsian = false;
+                        haveStrong = true;
+                    } else {
+                        const bool asian = s.script != Script::Unset ? s.script == Script::Asian
+                                           : haveStrong              ? lastStrongAsian
+                                                                     : s.charSet == CharSet::Double;
+                        if (asian != roomIsAsian) break;
+                    }
+                }
+                haveStrong_ = haveStrong;
+                lastStrongAsian_ = lastStrongAsian;
             }
-            haveStrong_ = haveStrong;
-            lastStrongAsian_ = lastStrongAsian;
             if (e > pos) {
                 builder_.appendToRun(utf8.substr(pos, e - pos));
                 room -= e - pos;
