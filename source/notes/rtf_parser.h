@@ -181,6 +181,11 @@ private:
     unsigned charVersion_ = 0;
     // The paragraph formats the last paragraph end gave, to tell the builder only of changes.
     std::optional<ParaState> lastParagraph_;
+    // Changes whenever the paragraph formats of the group being read may have changed (a
+    // paragraph control word, a group closed): while it has not, a paragraph end has the
+    // formats of the last one, unseen.
+    unsigned paraVersion_ = 0;
+    unsigned paragraphSeen_ = ~0u; // paraVersion_ at the last paragraph end
 
     // Text bytes (from \'hh and literal characters) not decoded yet: a run of them is decoded
     // at once, so that double-byte characters survive being split over two escapes.

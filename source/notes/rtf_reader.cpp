@@ -108,6 +108,7 @@ void Reader::openGroup() {
 void Reader::closeGroup() {
     flushBytes();
     ++charVersion_;
+    ++paraVersion_;
     skip_ = 0;
     if (excess_ > 0) {
         if (excessSkip_ == excess_) excessSkip_ = 0;
@@ -504,12 +505,13 @@ void Reader::dropSurrogate() {
 
 void Reader::paragraph() {
     dropSurrogate();
-    if (lastParagraph_ == top().para) {
+    if (paragraphSeen_ == paraVersion_ || lastParagraph_ == top().para) {
         builder_.endParagraphAsBefore(westernKey());
     } else {
         lastParagraph_ = top().para;
         builder_.endParagraph(pageParagraph(), westernKey());
     }
+    paragraphSeen_ = paraVersion_;
     haveStrong_ = false;
 }
 

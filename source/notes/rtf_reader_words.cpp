@@ -365,6 +365,7 @@ void Reader::documentWord(Kw kw, bool hasParam, int param) {
 }
 
 void Reader::paragraphWord(const Keyword& k, bool hasParam, int param) {
+    ++paraVersion_;
     ParaState& p = top().para;
     const int twips = hasParam ? clampTwips(param) : 0;
     switch (k.kw) {
