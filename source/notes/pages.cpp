@@ -1,5 +1,6 @@
 #include "notes/pages.h"
 
+#include "notes/rtf_builder.h"
 #include "notes/rtf_reader.h"
 #include "notes/rtf_writer.h"
 #include "platform/cp949.h"
@@ -15,11 +16,74 @@ QFont pageFont() {
     return f;
 }
 
+namespace {
+
+// Plain text, its lines ending in LF or CR LF, with LF ends and bounded as the RTF reader
+// bounds a page (rtf_builder.h): a line of more than
+// kMaxParagraphCharacters characters goes on in a new paragraph (a save writes the line end
+// there), a word longer than kMaxUnbrokenCharacters gets a place the box may break it at
+// after every kMaxUnbrokenCharacters characters (not saved), and past kMaxParagraphs lines
+// each kFoldedParagraphs further lines are shown as one paragraph, their ends as line breaks
+// (saved as line ends again).
+QString boundedPlainText(const QString& text) {
+    using namespace rtf;
+    QString out;
+    out.reserve(text.size() + text.size() / qsizetype(kMaxUnbrokenCharacters) + 16);
+    std::size_t blocks = 1, blockChars = 0, lineChars = 0, unbroken = 0, folded = 0;
+    const auto lineEnd = [&] {
+        unbroken = lineChars = 0;
+        if (blocks < kMaxParagraphs) {
+            out += u'\n';
+            ++blocks;
+            blockChars = 0;
+        } else if (++folded >= kFoldedParagraphs || blockChars >= kMaxParagraphCharacters) {
+            out += u'\n';
+            folded = blockChars = 0;
+        } else {
+            out += QChar::LineSeparator;
+            ++blockChars;
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue; // CR LF: one end
+        if (c == u'\n') {
+            lineEnd();
+            continue;
+        }
+        // The second half of a character beyond the first plane counts with the first.
+        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
+            out += c;
+            continue;
+        }
+        if (lineChars >= kMaxParagraphCharacters) lineEnd();
+        out += c;
+        ++lineChars;
+        ++blockChars;
+        if (c == u' ' || c == u'\t') {
+            unbroken = 0;
+        } else if (++unbroken == kMaxUnbrokenCharacters) {
+            out += QChar::ObjectReplacementCharacter;
+            unbroken = 0;
+        }
+    }
+    return out;
+}
+
+// The document's text as plain text saves it: the places the box may break a long word at
+// are no text.
+QString savedPlainText(const QTextDocument& doc) {
+    QString text = doc.toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+} // namespace
+
 PageFormat readPage(std::string_view bytes, QTextDocument& doc) {
     if (readRtf(bytes, doc)) return PageFormat::Rtf;
-    QString plain = QString::fromStdString(platform::decodeCp949(bytes));
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    doc.setPlainText(plain);
+    // Lines may end in CR LF (one line end, as boundedPlainText reads them).
+    doc.setPlainText(boundedPlainText(QString::fromStdString(platform::decodeCp949(bytes))));
     return PageFormat::PlainText;
 }
 
@@ -84,13 +148,13 @@ PageFormat formatToWrite(const QTextDocument& doc, PageFormat read) {
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (!isPlainFormat(it.fragment().charFormat(), font)) return PageFormat::Rtf;
     }
-    if (!platform::fitsCp949(doc.toPlainText().toStdString())) return PageFormat::Rtf;
+    if (!platform::fitsCp949(savedPlainText(doc).toStdString())) return PageFormat::Rtf;
     return PageFormat::PlainText;
 }
 
 std::string renderPage(const QTextDocument& doc, PageFormat format) {
     if (format == PageFormat::Rtf) return writeRtf(doc);
-    QString text = doc.toPlainText();
+    QString text = savedPlainText(doc);
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return platform::encodeCp949(text.toStdString()).bytes;

@@ -1,6 +1,7 @@
 // The RTF reader: small pages against the text and formats they must give, and bad input.
 #include "notes/rtf_reader.h"
 
+#include "notes/pages.h"
 #include "notes/rtf_builder.h"
 #include "notes/rtf_writer.h"
 #include "rtf_support.h"
@@ -459,6 +460,47 @@ TEST(RtfReaderBadInput, ALongWordGetsPlacesTheBoxMayBreakItAt) {
     QTextDocument back;
     ASSERT_TRUE(notes::readRtf(saved, back));
     EXPECT_EQ(back.toRawText(), doc.toRawText());
+}
+
+// A page of plain text gets the bounds an RTF page gets: a line longer than a paragraph may be
+// goes on in a new one (a save writes the line end there), a long word gets places the box may
+// break it at (not saved), and past kMaxParagraphs lines each kFoldedParagraphs are one
+// paragraph, their ends line breaks (saved as the line ends they were).
+TEST(RtfReaderBadInput, APlainTextPageIsBoundedAsAnRtfPageIs) {
+    using notes::rtf::kFoldedParagraphs;
+    using notes::rtf::kMaxParagraphCharacters;
+    using notes::rtf::kMaxParagraphs;
+    using notes::rtf::kMaxUnbrokenCharacters;
+    const std::size_t longLine = kMaxParagraphCharacters + 4'464;
+    std::string page = std::string(longLine, 'a') + "\r\nb c\r\n";
+    QTextDocument doc;
+    ASSERT_EQ(notes::readPage(page, doc), notes::PageFormat::PlainText);
+    ASSERT_EQ(doc.blockCount(), 4);
+    const QChar mark = QChar::ObjectReplacementCharacter;
+    EXPECT_EQ(std::size_t(doc.findBlockByNumber(0).text().count(mark)),
+              kMaxParagraphCharacters / kMaxUnbrokenCharacters);
+    EXPECT_EQ(std::size_t(doc.findBlockByNumber(0).text().size()),
+              kMaxParagraphCharacters + kMaxParagraphCharacters / kMaxUnbrokenCharacters);
+    EXPECT_EQ(doc.findBlockByNumber(1).text().count(mark), 4);
+    EXPECT_EQ(doc.findBlockByNumber(2).text(), QStringLiteral("b c"));
+    EXPECT_EQ(notes::formatToWrite(doc, notes::PageFormat::PlainText),
+              notes::PageFormat::PlainText);
+    EXPECT_EQ(notes::renderPage(doc, notes::PageFormat::PlainText),
+              std::string(kMaxParagraphCharacters, 'a') + "\r\n" + std::string(4'464, 'a') +
+                  "\r\nb c\r\n");
+
+    // Many lines: folded, and saved as they came.
+    page.clear();
+    const std::size_t lines = kMaxParagraphs + 3 * kFoldedParagraphs + 5;
+    for (std::size_t i = 0; i < lines; ++i)
+        page += i % 2 ? "\xb0\xa1\r\n" : "x\r\n";
+    ASSERT_EQ(notes::readPage(page, doc), notes::PageFormat::PlainText);
+    EXPECT_EQ(std::size_t(doc.blockCount()), kMaxParagraphs + 3);
+    EXPECT_EQ(doc.lastBlock().previous().text().count(QChar::LineSeparator),
+              qsizetype(kFoldedParagraphs - 1));
+    EXPECT_EQ(notes::formatToWrite(doc, notes::PageFormat::PlainText),
+              notes::PageFormat::PlainText);
+    EXPECT_EQ(notes::renderPage(doc, notes::PageFormat::PlainText), page);
 }
 
 // Fifty megabytes of picture data and binary data, then the text.
