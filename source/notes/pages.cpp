@@ -27,46 +27,53 @@ namespace {
 // (saved as line ends again).
 QString boundedPlainText(const QString& text) {
     using namespace rtf;
-    QString out;
-    out.reserve(text.size() + text.size() / qsizetype(kMaxUnbrokenCharacters) + 16);
+    // Written through a pointer: each mark and each line the bound ends adds one character to
+    // the text, a CR LF takes one away.
+    const qsizetype n = text.size();
+    QString out(n + n / qsizetype(kMaxUnbrokenCharacters) + n / qsizetype(kMaxParagraphCharacters) +
+                    16,
+                Qt::Uninitialized);
+    QChar* to = out.data();
+    const QChar* from = text.constData();
     std::size_t blocks = 1, blockChars = 0, lineChars = 0, unbroken = 0, folded = 0;
     const auto lineEnd = [&] {
         unbroken = lineChars = 0;
         if (blocks < kMaxParagraphs) {
-            out += u'\n';
+            *to++ = u'\n';
             ++blocks;
             blockChars = 0;
         } else if (++folded >= kFoldedParagraphs || blockChars >= kMaxParagraphCharacters) {
-            out += u'\n';
+            *to++ = u'\n';
             folded = blockChars = 0;
         } else {
-            out += QChar::LineSeparator;
+            *to++ = QChar::LineSeparator;
             ++blockChars;
         }
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue; // CR LF: one end
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = from[i];
+        if (c == u'\r' && i + 1 < n && from[i + 1] == u'\n') continue; // CR LF: one end
         if (c == u'\n') {
             lineEnd();
             continue;
         }
         // The second half of a character beyond the first plane counts with the first.
-        if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
-            out += c;
+        if (c.isLowSurrogate() && i > 0 && from[i - 1].isHighSurrogate()) {
+            *to++ = c;
             continue;
         }
         if (lineChars >= kMaxParagraphCharacters) lineEnd();
-        out += c;
+        *to++ = c;
         ++lineChars;
         ++blockChars;
         if (c == u' ' || c == u'\t') {
             unbroken = 0;
         } else if (++unbroken == kMaxUnbrokenCharacters) {
-            out += QChar::ObjectReplacementCharacter;
+            *to++ = QChar::ObjectReplacementCharacter;
             unbroken = 0;
         }
     }
+    out.truncate(to - out.constData());
     return out;
 }
 
