@@ -1,7 +1,8 @@
 // The writing-practice sheets, rendered with poppler: every step of a stroke-order strip has
 // ink, the new stroke in red and the strokes before it in black; every practice box has its
 // centre guides, the first ones the character in light grey; a character without stroke-order
-// data keeps its row without a strip; the fonts are embedded; and the command writes them.
+// data keeps its row without a strip; the fonts are embedded, the strokes in one font of the
+// document's own; and the command writes them.
 #include "cards/practice.h"
 
 #include "cards_support.h"
@@ -147,6 +148,13 @@ TEST_F(PracticeSheets, EveryStepAndBoxHasItsInk) {
         EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
     }
     EXPECT_GE(listed, 2) << fonts;
+    // The strokes are glyphs of one TrueType font of the document's own (each outline once,
+    // in binary), not shapes drawn as a font of the reader's drawing commands (Type 3).
+    EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
+    const std::size_t shapes = fonts.find("TarvikShapes");
+    ASSERT_NE(shapes, std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("TarvikShapes", shapes + 1), std::string::npos) << "one font: " << fonts;
+    EXPECT_NE(fonts.find("CID TrueType", shapes), std::string::npos) << fonts;
 }
 
 TEST_F(PracticeSheets, TheCommandWritesThemOnLetterPaper) {
