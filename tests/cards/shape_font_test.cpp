@@ -1,7 +1,7 @@
 // The shape font read back by FreeType, as cairo reads it: glyph k + 1 is shape k with its
 // points where the shape put them, lines and quadratic curves as they were, cubic curves as
 // quadratic pieces close to them; glyph 0 is empty; no character maps to a glyph; the bytes are
-// the same for the same shapes; and shapes the font cannot hold give no font.
+// the same for the same shapes; a shape the font cannot hold is an empty glyph.
 #include "cards/shape_font.h"
 
 #include <QPointF>
@@ -206,23 +206,46 @@ TEST(ShapeFont, TheSameShapesGiveTheSameBytes) {
     EXPECT_NE(cards::shapeFont({b, a}), once);
 }
 
-TEST(ShapeFont, ShapesTheFontCannotHoldGiveNoFont) {
+TEST(ShapeFont, TooManyShapesGiveNoFont) {
     QPainterPath dot;
-    dot.addRect(0.4, 0.4, 0.1, 0.1);
+    dot.addRect(0.25, 0.25, 0.125, 0.125);
     EXPECT_FALSE(cards::shapeFont(std::vector<QPainterPath>(cards::kMaxFontShapes, dot)).isEmpty());
     EXPECT_TRUE(
         cards::shapeFont(std::vector<QPainterPath>(cards::kMaxFontShapes + 1, dot)).isEmpty())
         << "glyph numbers would not fit";
+}
+
+// What the font cannot hold (a point some eight squares away) is an empty
+// glyph, and fitsShapeFont says so beforehand; a shape well outside the square still fits.
+TEST(ShapeFont, AShapeTheFontCannotHoldIsAnEmptyGlyph) {
+    QPainterPath dot;
+    dot.addRect(0.25, 0.25, 0.125, 0.125);
     QPainterPath far;
     far.addRect(0, 0, 9, 1); // 18,432 units across
-    EXPECT_TRUE(cards::shapeFont({dot, far}).isEmpty());
+    QPainterPath huge;       // 2^32 and a little: wraps to a small number as an int
+    huge.moveTo(0, 0);
+    huge.lineTo(4294967296.0 / kEm + 0.25, 0);
+    huge.lineTo(0.25, 0.25);
     QPainterPath wide;
     wide.addRect(-2, -2, 5, 5); // far outside the square, but within what the font holds
-    const Font f(cards::shapeFont({wide}));
+    EXPECT_TRUE(cards::fitsShapeFont(dot));
+    EXPECT_TRUE(cards::fitsShapeFont(wide));
+    for (const QPainterPath* p : {&far, &huge})
+        EXPECT_FALSE(cards::fitsShapeFont(*p));
+
+    const Font f(cards::shapeFont({far, huge, wide, dot}));
     ASSERT_NE(f.face(), nullptr);
-    const auto g = f.outline(1);
-    ASSERT_TRUE(g);
-    EXPECT_EQ(g->front().points.back(), font(-2, -2));
+    for (unsigned g : {1u, 2u}) {
+        const auto o = f.outline(g);
+        ASSERT_TRUE(o) << g;
+        EXPECT_TRUE(o->empty()) << g;
+    }
+    const auto w = f.outline(3);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->front().points.back(), font(-2, -2));
+    const auto d = f.outline(4);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->front().points.back(), font(0.25, 0.25));
 }
 
 TEST(ShapeFont, AnEmptyShapeIsAnEmptyGlyph) {
@@ -230,7 +253,7 @@ TEST(ShapeFont, AnEmptyShapeIsAnEmptyGlyph) {
     line.moveTo(0.1, 0.1);
     line.lineTo(0.9, 0.9);
     QPainterPath dot;
-    dot.addRect(0.4, 0.4, 0.1, 0.1);
+    dot.addRect(0.25, 0.25, 0.125, 0.125);
     const Font f(cards::shapeFont({QPainterPath(), line, dot}));
     ASSERT_NE(f.face(), nullptr);
     for (unsigned g : {1u, 2u}) {
@@ -240,7 +263,8 @@ TEST(ShapeFont, AnEmptyShapeIsAnEmptyGlyph) {
     }
     const auto o = f.outline(3);
     ASSERT_TRUE(o);
-    EXPECT_EQ(o->front().points.back(), font(0.4, 0.4)) << "the glyphs after it keep their shapes";
+    EXPECT_EQ(o->front().points.back(), font(0.25, 0.25))
+        << "the glyphs after it keep their shapes";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "cards/practice.h"
 
 #include "cards/draw.h"
+#include "cards/shape_font.h"
+#include "store/names.h"
 
 #include <QPainterPath>
 #include <QTransform>
@@ -56,6 +58,14 @@ QPainterPath outlinePath(const strokes::Path& path) {
     return out;
 }
 
+// The data's units (y upward, the top at 900) into the unit square.
+QTransform unitSquare() {
+    QTransform unit;
+    unit.scale(1 / strokes::kEmSize, -1 / strokes::kEmSize);
+    unit.translate(0, -strokes::kEmTop);
+    return unit;
+}
+
 // A field as one line of the sheet: controls and line breaks become blanks, a long one is cut.
 QString lineText(const std::string& utf8) {
     QString s = QString::fromStdString(utf8).simplified();
@@ -78,15 +88,20 @@ public:
     // Each stroke's shape goes into the file once; a step of the strip names the shapes it
     // shows.
     int addStrokes(const strokes::Character& character) {
-        QTransform unit; // the data's units (y upward, the top at 900) into the unit square
-        unit.scale(1 / strokes::kEmSize, -1 / strokes::kEmSize);
-        unit.translate(0, -strokes::kEmTop);
         int first = -1;
         for (const strokes::Stroke& s : character.strokes) {
-            const int shape = canvas_.addShape(unit.map(outlinePath(s.outline)));
+            const int shape = canvas_.addShape(unitSquare().map(outlinePath(s.outline)));
             if (first < 0) first = shape;
         }
         return first;
+    }
+
+    // Why the character's strokes cannot be drawn ("stroke 3 lies ..."), or "".
+    static std::string strokeAstray(const strokes::Character& character) {
+        for (std::size_t k = 0; k < character.strokes.size(); ++k)
+            if (!fitsShapeFont(unitSquare().map(outlinePath(character.strokes[k].outline))))
+                return "stroke " + std::to_string(k + 1) + " lies far outside the square";
+        return {};
     }
 
     // The row of `card`; `strokes` of its strokes are shapes from `firstShape` on, or none
@@ -198,6 +213,16 @@ PracticeOutput renderPractice(const std::vector<Card>& cards, Paper paper, CardF
     std::vector<Strokes> drawn(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) {
         strokes::StrokeFile::Result r = strokeFile.find(cards[i].glyph);
+        if (r.found == strokes::StrokeFile::Found::Yes) {
+            // A stroke that strays far outside the square (a line of the file gone wrong) is
+            // told as a line that could not be read, and the row goes without its strip.
+            const std::string astray = Sheets::strokeAstray(r.character);
+            if (!astray.empty()) {
+                r.found = strokes::StrokeFile::Found::Unreadable;
+                r.error =
+                    std::string(store::kStrokeFileName) + ", " + cards[i].glyph + ": " + astray;
+            }
+        }
         if (r.found == strokes::StrokeFile::Found::Yes) {
             drawn[i] = {true, static_cast<int>(r.character.strokes.size()),
                         sheets.addStrokes(r.character)};

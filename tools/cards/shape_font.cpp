@@ -76,9 +76,13 @@ private:
     QPointF current_;
 
     void point(QPointF p, bool on) {
+        // Also false for a coordinate that is not a number.
+        if (!(std::abs(p.x()) <= kLimit && std::abs(p.y()) <= kLimit)) {
+            ok = false;
+            return;
+        }
         const FontPoint f{static_cast<int>(std::lround(p.x())),
                           static_cast<int>(std::lround(p.y())), on};
-        if (std::abs(f.x) > kLimit || std::abs(f.y) > kLimit) ok = false;
         if (on) current_ = p;
         // A line of no length adds nothing.
         if (on && !open_.empty() && open_.back() == f) return;
@@ -232,6 +236,10 @@ QByteArray nameTable() {
 
 } // namespace
 
+bool fitsShapeFont(const QPainterPath& shape) {
+    return outlineOf(shape).ok;
+}
+
 QByteArray shapeFont(const std::vector<QPainterPath>& shapes) {
     if (shapes.size() > static_cast<std::size_t>(kMaxFontShapes)) return {};
     const unsigned glyphs = static_cast<unsigned>(shapes.size() + 1);
@@ -245,8 +253,8 @@ QByteArray shapeFont(const std::vector<QPainterPath>& shapes) {
     hmtx.u16(kShapeUnitsPerEm);
     hmtx.i16(0);
     for (const QPainterPath& shape : shapes) {
-        const Outline outline = outlineOf(shape);
-        if (!outline.ok) return {};
+        Outline outline = outlineOf(shape);
+        if (!outline.ok) outline.contours.clear();
         Box box;
         writeGlyph(glyf, outline.contours, box);
         glyf.pad4();

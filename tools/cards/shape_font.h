@@ -18,14 +18,18 @@ inline constexpr double kShapeTolerance = 0.5;
 // Glyph 0 is the font's empty .notdef; shape k is glyph k + 1.
 inline constexpr int kMaxFontShapes = 65534;
 
+// Whether every point of `shape` is one the font holds: within eight squares' sides of the
+// square's bottom left corner.
+bool fitsShapeFont(const QPainterPath& shape);
+
 // The bytes of a TrueType font whose glyph k + 1 is shapes[k]. A shape lies in the unit square,
 // x to the right, y downward; its glyph has the square's bottom left corner at the origin and
 // the square's side as the em, and every glyph advances by one em. Lines and quadratic curves
 // are kept as they are (to the nearest unit); a cubic curve, which TrueType cannot hold, becomes
 // quadratic pieces within kShapeTolerance of it. Each subpath is a contour, closed. The font
 // maps no character to a glyph, may be embedded without restriction and is the same bytes for
-// the same shapes. Empty when there are more than kMaxFontShapes shapes or a point lies so far
-// outside the square that the font cannot hold it.
+// the same shapes. A shape that does not fit (fitsShapeFont) is an empty glyph. Empty when
+// there are more than kMaxFontShapes shapes.
 QByteArray shapeFont(const std::vector<QPainterPath>& shapes);
 
 } // namespace cards
