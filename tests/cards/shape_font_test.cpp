@@ -215,7 +215,7 @@ TEST(ShapeFont, TooManyShapesGiveNoFont) {
         << "glyph numbers would not fit";
 }
 
-// What the font cannot hold (a point some eight squares away) is an empty
+// What the font cannot hold (a point some eight squares away, too many points) is an empty
 // glyph, and fitsShapeFont says so beforehand; a shape well outside the square still fits.
 TEST(ShapeFont, AShapeTheFontCannotHoldIsAnEmptyGlyph) {
     QPainterPath dot;
@@ -228,6 +228,14 @@ TEST(ShapeFont, AShapeTheFontCannotHoldIsAnEmptyGlyph) {
     huge.lineTo(0.25, 0.25);
     QPainterPath wide;
     wide.addRect(-2, -2, 5, 5); // far outside the square, but within what the font holds
+    QPainterPath manyPoints, manyContours;
+    manyPoints.moveTo(0, 0);
+    for (int i = 1; i <= 70'000; ++i)
+        manyPoints.lineTo(i % 2 ? 0.5 : 0.25, i / 70'000.0);
+    for (int i = 0; i < 33'000; ++i)
+        manyContours.addRect(0.25, 0.25, 0.125, 0.125);
+    EXPECT_FALSE(cards::fitsShapeFont(manyPoints)) << "more points than a glyph numbers";
+    EXPECT_FALSE(cards::fitsShapeFont(manyContours)) << "more contours than a glyph counts";
     EXPECT_TRUE(cards::fitsShapeFont(dot));
     EXPECT_TRUE(cards::fitsShapeFont(wide));
     for (const QPainterPath* p : {&far, &huge})

@@ -127,6 +127,11 @@ Outline outlineOf(const QPainterPath& path) {
         }
     }
     out.close();
+    // A glyph numbers its points and counts its contours in 16 bits.
+    std::size_t points = 0;
+    for (const Contour& c : out.contours)
+        points += c.size();
+    if (points > 0xFFFF || out.contours.size() > 0x7FFF) out.ok = false;
     return out;
 }
 

@@ -18,8 +18,8 @@ inline constexpr double kShapeTolerance = 0.5;
 // Glyph 0 is the font's empty .notdef; shape k is glyph k + 1.
 inline constexpr int kMaxFontShapes = 65534;
 
-// Whether every point of `shape` is one the font holds: within eight squares' sides of the
-// square's bottom left corner.
+// Whether the font holds `shape`: every point within eight squares' sides of the square's
+// bottom left corner, at most 65,535 points and 32,767 contours.
 bool fitsShapeFont(const QPainterPath& shape);
 
 // The bytes of a TrueType font whose glyph k + 1 is shapes[k]. A shape lies in the unit square,
