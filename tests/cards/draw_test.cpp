@@ -77,6 +77,28 @@ TEST_F(TextBlocks, TheCanvasGivesAPdfOncePageAfterPage) {
     EXPECT_TRUE(canvas.finish().isEmpty());
 }
 
+// A one-page PDF as poppler renders it in grey, one pixel a point.
+struct GreyPage {
+    explicit GreyPage(const QByteArray& pdf) {
+        const testing_support::TempFolder out;
+        testing_support::writeBytes(out / "p.pdf", pdf.toStdString());
+        const std::string command = std::string("'") + TARVIK_PDFTOPPM +
+                                    "' -gray -r 72 -singlefile '" + (out / "p.pdf").string() +
+                                    "' '" + (out / "p").string() + "'";
+        if (std::system(command.c_str()) != 0) return;
+        pgm = testing_support::readBytes(out / "p.pgm");
+        int h = 0, max = 0;
+        if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &h, &max, &offset) != 3) width = 0;
+    }
+    unsigned char at(int x, int y) const {
+        return static_cast<unsigned char>(
+            pgm[static_cast<std::size_t>(offset + 1 + y * width + x)]);
+    }
+    std::string pgm;
+    int width = 0;
+    int offset = 0;
+};
+
 // Lines, dashed lines, frames and fills where they were drawn, as poppler renders the page
 // (one pixel a point).
 TEST(PdfCanvas, DrawsLinesDashesFramesAndFillsWhereAsked) {
@@ -88,18 +110,9 @@ TEST(PdfCanvas, DrawsLinesDashesFramesAndFillsWhereAsked) {
     canvas.frame(QPointF(50, 10), QSizeF(30, 30), 2);
     const QByteArray pdf = canvas.finish();
     ASSERT_FALSE(pdf.isEmpty());
-    const testing_support::TempFolder out;
-    testing_support::writeBytes(out / "c.pdf", pdf.toStdString());
-    const std::string command = std::string("'") + TARVIK_PDFTOPPM + "' -gray -r 72 -singlefile '" +
-                                (out / "c.pdf").string() + "' '" + (out / "c").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string pgm = testing_support::readBytes(out / "c.pgm");
-    int w = 0, h = 0, max = 0, at = 0;
-    ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &at), 3);
-    ASSERT_EQ(w, 100);
-    const auto px = [&](int x, int y) {
-        return static_cast<unsigned char>(pgm[static_cast<std::size_t>(at + 1 + y * w + x)]);
-    };
+    const GreyPage page(pdf);
+    ASSERT_EQ(page.width, 100);
+    const auto px = [&page](int x, int y) { return page.at(x, y); };
     EXPECT_LT(px(20, 20), 40);  // inside the fill
     EXPECT_GT(px(40, 20), 215); // beside it
     // The dashes: ten points of ink, ten of paper, from the line's start.
@@ -136,19 +149,9 @@ TEST(PdfCanvas, ShapesFillTheirPartOfTheSquareTheyAreDrawnOnto) {
     ASSERT_TRUE(canvas.ok());
     const QByteArray pdf = canvas.finish();
     ASSERT_FALSE(pdf.isEmpty());
-
-    const testing_support::TempFolder out;
-    testing_support::writeBytes(out / "s.pdf", pdf.toStdString());
-    const std::string command = std::string("'") + TARVIK_PDFTOPPM + "' -gray -r 72 -singlefile '" +
-                                (out / "s.pdf").string() + "' '" + (out / "s").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string pgm = testing_support::readBytes(out / "s.pgm");
-    int w = 0, h = 0, max = 0, at = 0;
-    ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &at), 3);
-    ASSERT_EQ(w, 100);
-    const auto px = [&](int x, int y) {
-        return static_cast<unsigned char>(pgm[static_cast<std::size_t>(at + 1 + y * w + x)]);
-    };
+    const GreyPage page(pdf);
+    ASSERT_EQ(page.width, 100);
+    const auto px = [&page](int x, int y) { return page.at(x, y); };
     struct Probe {
         int x, y;
         int low, high; // the grey expected there

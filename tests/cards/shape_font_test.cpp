@@ -89,6 +89,22 @@ QPointF font(double x, double y) {
     return QPointF(std::round(p.x()), std::round(p.y()));
 }
 
+void expectEmpty(const Font& f, std::initializer_list<unsigned> glyphs) {
+    for (const unsigned g : glyphs) {
+        const auto o = f.outline(g);
+        ASSERT_TRUE(o) << g;
+        EXPECT_TRUE(o->empty()) << "glyph " << g;
+    }
+}
+
+// The glyph's first contour begins at `start`.
+void expectStartsAt(const Font& f, unsigned glyph, QPointF start) {
+    const auto o = f.outline(glyph);
+    ASSERT_TRUE(o) << glyph;
+    ASSERT_FALSE(o->empty()) << glyph;
+    EXPECT_EQ(o->front().points.back(), start) << "glyph " << glyph;
+}
+
 QPointF cubicAt(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
                 double t) {
     const double u = 1 - t;
@@ -243,17 +259,9 @@ TEST(ShapeFont, AShapeTheFontCannotHoldIsAnEmptyGlyph) {
 
     const Font f(cards::shapeFont({far, huge, wide, dot}));
     ASSERT_NE(f.face(), nullptr);
-    for (unsigned g : {1u, 2u}) {
-        const auto o = f.outline(g);
-        ASSERT_TRUE(o) << g;
-        EXPECT_TRUE(o->empty()) << g;
-    }
-    const auto w = f.outline(3);
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->front().points.back(), font(-2, -2));
-    const auto d = f.outline(4);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->front().points.back(), font(0.25, 0.25));
+    expectEmpty(f, {1, 2});
+    expectStartsAt(f, 3, font(-2, -2));
+    expectStartsAt(f, 4, font(0.25, 0.25));
 }
 
 TEST(ShapeFont, AnEmptyShapeIsAnEmptyGlyph) {
@@ -264,15 +272,8 @@ TEST(ShapeFont, AnEmptyShapeIsAnEmptyGlyph) {
     dot.addRect(0.25, 0.25, 0.125, 0.125);
     const Font f(cards::shapeFont({QPainterPath(), line, dot}));
     ASSERT_NE(f.face(), nullptr);
-    for (unsigned g : {1u, 2u}) {
-        const auto o = f.outline(g);
-        ASSERT_TRUE(o) << g;
-        EXPECT_TRUE(o->empty()) << g;
-    }
-    const auto o = f.outline(3);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->front().points.back(), font(0.25, 0.25))
-        << "the glyphs after it keep their shapes";
+    expectEmpty(f, {1, 2});
+    expectStartsAt(f, 3, font(0.25, 0.25)); // the glyphs after them keep their shapes
 }
 
 } // namespace

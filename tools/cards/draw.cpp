@@ -99,50 +99,54 @@ void setPen(cairo_t* cr, double width, const QColor& color, double dash) {
 
 } // namespace
 
-void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color, double dash) {
-    cairo_t* cr = s_->cr;
+namespace {
+
+// Strokes the path that `build` adds, with a pen of that width, colour and dash.
+template <class Build>
+void strokeWith(cairo_t* cr, double width, const QColor& color, double dash, Build&& build) {
     cairo_save(cr);
     setPen(cr, width, color, dash);
-    cairo_move_to(cr, from.x(), from.y());
-    cairo_line_to(cr, to.x(), to.y());
+    cairo_new_path(cr);
+    build();
     cairo_stroke(cr);
     cairo_restore(cr);
+}
+
+} // namespace
+
+void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color, double dash) {
+    cairo_t* cr = s_->cr;
+    strokeWith(cr, width, color, dash, [&] {
+        cairo_move_to(cr, from.x(), from.y());
+        cairo_line_to(cr, to.x(), to.y());
+    });
 }
 
 void PdfCanvas::frame(QPointF topLeft, QSizeF size, double width, const QColor& color,
                       double dash) {
     cairo_t* cr = s_->cr;
-    cairo_save(cr);
-    setPen(cr, width, color, dash);
-    cairo_rectangle(cr, topLeft.x(), topLeft.y(), size.width(), size.height());
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    strokeWith(cr, width, color, dash,
+               [&] { cairo_rectangle(cr, topLeft.x(), topLeft.y(), size.width(), size.height()); });
 }
 
 void PdfCanvas::lines(const std::vector<QLineF>& lines, double width, const QColor& color) {
     if (lines.empty()) return;
     cairo_t* cr = s_->cr;
-    cairo_save(cr);
-    setPen(cr, width, color, 0);
-    cairo_new_path(cr);
-    for (const QLineF& l : lines) {
-        cairo_move_to(cr, l.x1(), l.y1());
-        cairo_line_to(cr, l.x2(), l.y2());
-    }
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    strokeWith(cr, width, color, 0, [&] {
+        for (const QLineF& l : lines) {
+            cairo_move_to(cr, l.x1(), l.y1());
+            cairo_line_to(cr, l.x2(), l.y2());
+        }
+    });
 }
 
 void PdfCanvas::frames(const std::vector<QRectF>& rects, double width, const QColor& color) {
     if (rects.empty()) return;
     cairo_t* cr = s_->cr;
-    cairo_save(cr);
-    setPen(cr, width, color, 0);
-    cairo_new_path(cr);
-    for (const QRectF& r : rects)
-        cairo_rectangle(cr, r.left(), r.top(), r.width(), r.height());
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    strokeWith(cr, width, color, 0, [&] {
+        for (const QRectF& r : rects)
+            cairo_rectangle(cr, r.left(), r.top(), r.width(), r.height());
+    });
 }
 
 void PdfCanvas::fill(QPointF topLeft, QSizeF size, const QColor& color) {
