@@ -22,9 +22,9 @@ program_packages=(
     # toolkit and its platform plugins (xcb for a desktop, offscreen for tests); Qt's CMake
     # files look for OpenGL
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    # the cards tool draws its PDF with cairo and lays out its text with pango, and writes
-    # the collection of its Anki package with SQLite
-    libcairo2-dev libpango1.0-dev libsqlite3-dev
+    # the cards tool draws its PDF with cairo (its stroke shapes as a font FreeType reads),
+    # lays out its text with pango, and writes the collection of its Anki package with SQLite
+    libcairo2-dev libpango1.0-dev libfreetype-dev libsqlite3-dev
     # Korean fonts with full Hanja coverage; fontconfig's library tells every name of a face
     fonts-nanum fonts-nanum-extra fonts-noto-cjk fontconfig libfontconfig-dev
     # install.sh checks the menu entry and refreshes the menu

@@ -182,6 +182,24 @@ void NotesEdit::contextMenuEvent(QContextMenuEvent* event) {
     menu->exec(event->globalPos());
 }
 
+QMimeData* NotesEdit::createMimeDataFromSelection() const {
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    if (!data) return data;
+    // A picture is an <img> in the HTML and nothing in the plain text; a literal U+FFFC in
+    // either is no character of the page.
+    if (data->hasHtml()) {
+        QString html = data->html();
+        html.remove(QChar::ObjectReplacementCharacter);
+        data->setHtml(html);
+    }
+    if (data->hasText()) {
+        QString text = data->text();
+        text.remove(QChar::ObjectReplacementCharacter);
+        data->setText(text);
+    }
+    return data;
+}
+
 bool NotesEdit::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasImage() || QTextEdit::canInsertFromMimeData(source);
 }

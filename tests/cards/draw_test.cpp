@@ -1,5 +1,6 @@
 // The drawing layer's text blocks: how lines break, stop and stack; the PDF they make.
 #include "cards/draw.h"
+#include "cards/shape_font.h"
 
 #include "support/fixtures.h"
 
@@ -76,6 +77,28 @@ TEST_F(TextBlocks, TheCanvasGivesAPdfOncePageAfterPage) {
     EXPECT_TRUE(canvas.finish().isEmpty());
 }
 
+// A one-page PDF as poppler renders it in grey, one pixel a point.
+struct GreyPage {
+    explicit GreyPage(const QByteArray& pdf) {
+        const testing_support::TempFolder out;
+        testing_support::writeBytes(out / "p.pdf", pdf.toStdString());
+        const std::string command = std::string("'") + TARVIK_PDFTOPPM +
+                                    "' -gray -r 72 -singlefile '" + (out / "p.pdf").string() +
+                                    "' '" + (out / "p").string() + "'";
+        if (std::system(command.c_str()) != 0) return;
+        pgm = testing_support::readBytes(out / "p.pgm");
+        int h = 0, max = 0;
+        if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &width, &h, &max, &offset) != 3) width = 0;
+    }
+    unsigned char at(int x, int y) const {
+        return static_cast<unsigned char>(
+            pgm[static_cast<std::size_t>(offset + 1 + y * width + x)]);
+    }
+    std::string pgm;
+    int width = 0;
+    int offset = 0;
+};
+
 // Lines, dashed lines, frames and fills where they were drawn, as poppler renders the page
 // (one pixel a point).
 TEST(PdfCanvas, DrawsLinesDashesFramesAndFillsWhereAsked) {
@@ -87,18 +110,9 @@ TEST(PdfCanvas, DrawsLinesDashesFramesAndFillsWhereAsked) {
     canvas.frame(QPointF(50, 10), QSizeF(30, 30), 2);
     const QByteArray pdf = canvas.finish();
     ASSERT_FALSE(pdf.isEmpty());
-    const testing_support::TempFolder out;
-    testing_support::writeBytes(out / "c.pdf", pdf.toStdString());
-    const std::string command = std::string("'") + TARVIK_PDFTOPPM + "' -gray -r 72 -singlefile '" +
-                                (out / "c.pdf").string() + "' '" + (out / "c").string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string pgm = testing_support::readBytes(out / "c.pgm");
-    int w = 0, h = 0, max = 0, at = 0;
-    ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &at), 3);
-    ASSERT_EQ(w, 100);
-    const auto px = [&](int x, int y) {
-        return static_cast<unsigned char>(pgm[static_cast<std::size_t>(at + 1 + y * w + x)]);
-    };
+    const GreyPage page(pdf);
+    ASSERT_EQ(page.width, 100);
+    const auto px = [&page](int x, int y) { return page.at(x, y); };
     EXPECT_LT(px(20, 20), 40);  // inside the fill
     EXPECT_GT(px(40, 20), 215); // beside it
     // The dashes: ten points of ink, ten of paper, from the line's start.
@@ -112,6 +126,51 @@ TEST(PdfCanvas, DrawsLinesDashesFramesAndFillsWhereAsked) {
     // The frame's edge, not its inside.
     EXPECT_LT(px(50, 25), 100);
     EXPECT_GT(px(65, 25), 215);
+}
+
+// Shapes fill their part of the square they are drawn onto, in their colour, whichever of the
+// document's fonts holds them: one run of glyphs across two fonts, and a shape added after a
+// drawing (a font of its own).
+TEST(PdfCanvas, ShapesFillTheirPartOfTheSquareTheyAreDrawnOnto) {
+    ASSERT_TRUE(std::filesystem::exists(TARVIK_PDFTOPPM));
+    cards::PdfCanvas canvas(QSizeF(100, 100), "t", "t");
+    QPainterPath left, bottom, topRight;
+    left.addRect(0, 0, 0.5, 1);
+    bottom.addRect(0, 0.5, 1, 0.5);
+    topRight.addRect(0.5, 0, 0.5, 0.5);
+    const int a = canvas.addShape(left);
+    for (int i = 1; i < cards::kMaxFontShapes; ++i)
+        canvas.addShape(QPainterPath());
+    const int b = canvas.addShape(bottom); // the first of the second font
+    EXPECT_EQ(b, cards::kMaxFontShapes);
+    canvas.drawShapes({{a, QPointF(10, 10)}, {b, QPointF(60, 10)}}, 30, Qt::black);
+    const int c = canvas.addShape(topRight);
+    canvas.drawShapes({{c, QPointF(10, 60)}}, 30, QColor(128, 128, 128));
+    ASSERT_TRUE(canvas.ok());
+    const QByteArray pdf = canvas.finish();
+    ASSERT_FALSE(pdf.isEmpty());
+    const GreyPage page(pdf);
+    ASSERT_EQ(page.width, 100);
+    const auto px = [&page](int x, int y) { return page.at(x, y); };
+    struct Probe {
+        int x, y;
+        int low, high; // the grey expected there
+        const char* what;
+    };
+    const Probe probes[] = {
+        {17, 17, 0, 40, "the left half's top"},
+        {17, 35, 0, 40, "the left half's bottom"},
+        {32, 17, 215, 255, "right of the left half"},
+        {67, 32, 0, 40, "the bottom half, left"},
+        {82, 32, 0, 40, "the bottom half, right"},
+        {75, 17, 215, 255, "above the bottom half"},
+        {32, 67, 98, 158, "the top right quarter"},
+        {17, 67, 215, 255, "left of it"},
+        {32, 82, 215, 255, "below it"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(px(p.x, p.y) >= p.low && px(p.x, p.y) <= p.high)
+            << p.what << ": " << int(px(p.x, p.y));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The writing-practice sheets, rendered with poppler: every step of a stroke-order strip has
 // ink, the new stroke in red and the strokes before it in black; every practice box has its
 // centre guides, the first ones the character in light grey; a character without stroke-order
-// data keeps its row without a strip; the fonts are embedded; and the command writes them.
+// data keeps its row without a strip; the fonts are embedded, the strokes in one font of the
+// document's own; and the command writes them.
 #include "cards/practice.h"
 
 #include "cards_support.h"
@@ -147,6 +148,13 @@ TEST_F(PracticeSheets, EveryStepAndBoxHasItsInk) {
         EXPECT_NE(line.find(" yes "), std::string::npos) << "not embedded: " << line;
     }
     EXPECT_GE(listed, 2) << fonts;
+    // The strokes are glyphs of one TrueType font of the document's own (each outline once,
+    // in binary), not shapes drawn as a font of the reader's drawing commands (Type 3).
+    EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
+    const std::size_t shapes = fonts.find("TarvikShapes");
+    ASSERT_NE(shapes, std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("TarvikShapes", shapes + 1), std::string::npos) << "one font: " << fonts;
+    EXPECT_NE(fonts.find("CID TrueType", shapes), std::string::npos) << fonts;
 }
 
 TEST_F(PracticeSheets, TheCommandWritesThemOnLetterPaper) {
@@ -170,6 +178,39 @@ TEST_F(PracticeSheets, TheCommandWritesThemOnLetterPaper) {
     const Outcome bare = run({"practice", (out / "bare.pdf").string()}, folder.path());
     ASSERT_EQ(bare.code, cards::kDone) << bare.err;
     EXPECT_NE(bare.out.find("획순 자료가 없는 3자는 획순 없이"), std::string::npos) << bare.out;
+}
+
+// A line of the stroke-order file gone wrong, one that does not read or one whose stroke strays
+// far outside the square, leaves that character's row without its strip and is told; the other
+// rows keep theirs.
+TEST_F(PracticeSheets, AStrokeLineGoneWrongLeavesItsRowWithoutAStripAndIsTold) {
+    struct Case {
+        const char* line;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"二\tM0 0L90000 0L0 10Z\tM0 0L10 0", "획순.txt, 二: stroke 1 lies far outside the square"},
+        {"二\tM0 0Lx\tM0 0L10 0", "획순.txt, 二: stroke 1 outline at byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProgramFolder folder(numberedRows({"一", "二"}));
+        strokes::StrokeFile shipped(kShippedStrokes);
+        const auto one = shipped.find("一");
+        ASSERT_EQ(one.found, strokes::StrokeFile::Found::Yes);
+        writeBytes(folder.data() / store::kStrokeFileName,
+                   strokes::formatCharacterLine(one.character) + "\n" + c.line + "\n");
+        const fs::path pdf = out / "p.pdf";
+        const Outcome o = run({"practice", pdf.string()}, folder.path());
+        ASSERT_EQ(o.code, cards::kDone) << o.err;
+        EXPECT_NE(o.out.find("(획순 자료가 없는 1자는 획순 없이)"), std::string::npos) << o.out;
+        EXPECT_NE(o.err.find(std::string("획순 자료를 읽지 못해 획순 없이 썼습니다: ") + c.told),
+                  std::string::npos)
+            << o.err;
+        const std::string text = capture(std::string(TARVIK_PDFTOTEXT) + " " + quoted(pdf) + " -");
+        EXPECT_EQ(text.find("획순 자료 없음"), text.rfind("획순 자료 없음")) << "one row without";
+        EXPECT_NE(text.find("획순 자료 없음"), std::string::npos) << text;
+    }
 }
 
 TEST_F(PracticeSheets, BadCommandLinesAreRefused) {

@@ -20,9 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -584,6 +586,36 @@ TEST_F(NotesTypingTest, APastedPictureIsSavedAsPng) {
               std::string::npos)
         << page;
     EXPECT_NE(page.find("red"), std::string::npos);
+}
+
+// A copy gives other programs the text without the character that stands for a picture in the
+// box (U+FFFC), and the picture as an image of the HTML, which pasting into the box takes back.
+TEST_F(NotesTypingTest, ACopyHoldsNoPictureCharacterAndPastesBackWithItsPicture) {
+    driver->form().편집.press();
+    caretAt(3);
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 80));
+    QApplication::clipboard()->setImage(picture);
+    edit()->paste();
+    edit()->selectAll();
+    edit()->copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text().toStdString(), "redplain");
+    EXPECT_FALSE(copied->html().contains(QChar::ObjectReplacementCharacter));
+    EXPECT_TRUE(copied->html().contains(QStringLiteral("<img"))) << copied->html().toStdString();
+
+    QTextCursor end = edit()->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit()->setTextCursor(end);
+    edit()->paste();
+    int pictures = 0;
+    for (QTextBlock b = edit()->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) pictures += it.fragment().length();
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(edit()->toPlainText().remove(QChar::ObjectReplacementCharacter).toStdString(),
+              "redplainredplain");
 }
 
 // A page opened while the box shows another is read into a document of its own and shown

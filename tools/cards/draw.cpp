@@ -1,9 +1,14 @@
 #include "cards/draw.h"
 
+#include "cards/shape_font.h"
+
 #include <algorithm>
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <ft2build.h>
 #include <pango/pangocairo.h>
+#include FT_FREETYPE_H
 
 namespace cards {
 namespace {
@@ -31,12 +36,21 @@ struct PdfCanvas::State {
     PangoFontMap* fonts = nullptr; // the document's own, so that its caches go with it
     PangoContext* pango = nullptr;
     bool finished = false;
-    cairo_font_face_t* shapeFace = nullptr; // the shapes of addShape, as glyphs
-    std::vector<QPainterPath> shapes;
+    bool failed = false; // something cairo did not see went wrong
+    // The shapes of addShape in fonts of their own, each font holding the shapes from `first`
+    // on; those added since the last drawing wait in `pending` for theirs.
+    struct ShapeFace {
+        int first = 0;
+        cairo_font_face_t* face = nullptr;
+    };
+    std::vector<ShapeFace> shapeFaces;
+    std::vector<QPainterPath> pending;
+    int shapes = 0;
 
     ~State() {
         if (pango) g_object_unref(pango);
-        if (shapeFace) cairo_font_face_destroy(shapeFace);
+        for (const ShapeFace& f : shapeFaces)
+            cairo_font_face_destroy(f.face);
         if (fonts) g_object_unref(fonts);
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
@@ -68,7 +82,7 @@ PdfCanvas::PdfCanvas(QSizeF page, const QString& title, const QString& creator)
 PdfCanvas::~PdfCanvas() = default;
 
 bool PdfCanvas::ok() const {
-    return !s_->finished && cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
+    return !s_->finished && !s_->failed && cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
 }
 
 void PdfCanvas::newPage() {
@@ -85,24 +99,54 @@ void setPen(cairo_t* cr, double width, const QColor& color, double dash) {
 
 } // namespace
 
-void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color, double dash) {
-    cairo_t* cr = s_->cr;
+namespace {
+
+// Strokes the path that `build` adds, with a pen of that width, colour and dash.
+template <class Build>
+void strokeWith(cairo_t* cr, double width, const QColor& color, double dash, Build&& build) {
     cairo_save(cr);
     setPen(cr, width, color, dash);
-    cairo_move_to(cr, from.x(), from.y());
-    cairo_line_to(cr, to.x(), to.y());
+    cairo_new_path(cr);
+    build();
     cairo_stroke(cr);
     cairo_restore(cr);
+}
+
+} // namespace
+
+void PdfCanvas::line(QPointF from, QPointF to, double width, const QColor& color, double dash) {
+    cairo_t* cr = s_->cr;
+    strokeWith(cr, width, color, dash, [&] {
+        cairo_move_to(cr, from.x(), from.y());
+        cairo_line_to(cr, to.x(), to.y());
+    });
 }
 
 void PdfCanvas::frame(QPointF topLeft, QSizeF size, double width, const QColor& color,
                       double dash) {
     cairo_t* cr = s_->cr;
-    cairo_save(cr);
-    setPen(cr, width, color, dash);
-    cairo_rectangle(cr, topLeft.x(), topLeft.y(), size.width(), size.height());
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    strokeWith(cr, width, color, dash,
+               [&] { cairo_rectangle(cr, topLeft.x(), topLeft.y(), size.width(), size.height()); });
+}
+
+void PdfCanvas::lines(const std::vector<QLineF>& lines, double width, const QColor& color) {
+    if (lines.empty()) return;
+    cairo_t* cr = s_->cr;
+    strokeWith(cr, width, color, 0, [&] {
+        for (const QLineF& l : lines) {
+            cairo_move_to(cr, l.x1(), l.y1());
+            cairo_line_to(cr, l.x2(), l.y2());
+        }
+    });
+}
+
+void PdfCanvas::frames(const std::vector<QRectF>& rects, double width, const QColor& color) {
+    if (rects.empty()) return;
+    cairo_t* cr = s_->cr;
+    strokeWith(cr, width, color, 0, [&] {
+        for (const QRectF& r : rects)
+            cairo_rectangle(cr, r.left(), r.top(), r.width(), r.height());
+    });
 }
 
 void PdfCanvas::fill(QPointF topLeft, QSizeF size, const QColor& color) {
@@ -116,76 +160,112 @@ void PdfCanvas::fill(QPointF topLeft, QSizeF size, const QColor& color) {
 
 namespace {
 
-// The path into cairo's current path, through `transform`.
-void addPath(cairo_t* cr, const QPainterPath& path, const QTransform& transform) {
-    cairo_new_path(cr);
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p = transform.map(QPointF(e.x, e.y));
-        if (e.isMoveTo()) {
-            cairo_move_to(cr, p.x(), p.y());
-        } else if (e.isLineTo()) {
-            cairo_line_to(cr, p.x(), p.y());
-        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
-            const QPointF q2 = transform.map(QPointF(c2.x, c2.y));
-            const QPointF q3 = transform.map(QPointF(end.x, end.y));
-            cairo_curve_to(cr, p.x(), p.y(), q2.x(), q2.y(), q3.x(), q3.y());
-            i += 2;
-        }
-    }
-    cairo_close_path(cr);
+// FreeType for the shape fonts, made once for the run: cairo may keep a face it was given
+// after the document is done with it.
+FT_Library freeType() {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
 }
 
-const cairo_user_data_key_t kShapesKey{};
+// A shape font's bytes and FreeType's face on them, which cairo frees with its own face.
+struct ShapeFontData {
+    QByteArray bytes;
+    FT_Face face = nullptr;
+};
 
-// Draws shape `glyph` of the document's font: the glyph is the shape, in whatever colour the
-// text is drawn in.
-cairo_status_t renderShape(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
-                           cairo_text_extents_t* extents) {
-    const auto* shapes = static_cast<const std::vector<QPainterPath>*>(
-        cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kShapesKey));
-    if (!shapes || glyph >= shapes->size()) return CAIRO_STATUS_USER_FONT_ERROR;
-    addPath(cr, (*shapes)[glyph], QTransform());
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-    extents->x_advance = 0;
-    extents->y_advance = 0;
-    return CAIRO_STATUS_SUCCESS;
+const cairo_user_data_key_t kShapeFontKey{};
+
+void freeShapeFont(void* data) {
+    auto* d = static_cast<ShapeFontData*>(data);
+    if (d->face) FT_Done_Face(d->face);
+    delete d;
+}
+
+// A cairo face for the font of `shapes`, or null.
+cairo_font_face_t* shapeFace(const std::vector<QPainterPath>& shapes) {
+    FT_Library library = freeType();
+    if (!library) return nullptr;
+    auto data = std::make_unique<ShapeFontData>();
+    data->bytes = shapeFont(shapes);
+    if (data->bytes.isEmpty()) return nullptr;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data->bytes.constData()),
+                           static_cast<FT_Long>(data->bytes.size()), 0, &data->face) != 0) {
+        data->face = nullptr;
+        return nullptr;
+    }
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING);
+    if (cairo_font_face_set_user_data(face, &kShapeFontKey, data.get(), freeShapeFont) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        return nullptr; // `data` frees the FreeType face
+    }
+    data.release();
+    return face;
 }
 
 } // namespace
 
 int PdfCanvas::addShape(const QPainterPath& path) {
-    if (!s_->shapeFace) {
-        s_->shapeFace = cairo_user_font_face_create();
-        cairo_user_font_face_set_render_glyph_func(s_->shapeFace, renderShape);
-        cairo_font_face_set_user_data(s_->shapeFace, &kShapesKey, &s_->shapes, nullptr);
-    }
-    s_->shapes.push_back(path);
-    return static_cast<int>(s_->shapes.size() - 1);
+    s_->pending.push_back(path);
+    return s_->shapes++;
 }
 
-void PdfCanvas::drawShapes(const std::vector<int>& shapes, const QRectF& square,
+void PdfCanvas::drawShapes(const std::vector<PlacedShape>& shapes, double size,
                            const QColor& color) {
-    if (shapes.empty() || !s_->shapeFace) return;
+    if (shapes.empty() || s_->failed) return;
+    // The shapes added since the last drawing go into the document's next fonts.
+    while (!s_->pending.empty()) {
+        const std::size_t count =
+            std::min(s_->pending.size(), static_cast<std::size_t>(kMaxFontShapes));
+        const std::vector<QPainterPath> chunk(s_->pending.begin(),
+                                              s_->pending.begin() + static_cast<long>(count));
+        cairo_font_face_t* face = shapeFace(chunk);
+        if (!face) {
+            s_->failed = true;
+            return;
+        }
+        s_->shapeFaces.push_back({s_->shapes - static_cast<int>(s_->pending.size()), face});
+        s_->pending.erase(s_->pending.begin(), s_->pending.begin() + static_cast<long>(count));
+    }
     cairo_t* cr = s_->cr;
     cairo_save(cr);
     setColor(cr, color);
-    cairo_set_font_face(cr, s_->shapeFace);
-    cairo_set_font_size(cr, square.width());
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(shapes.size());
-    for (const int shape : shapes)
-        glyphs.push_back({static_cast<unsigned long>(shape), square.left(), square.top()});
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    // One run of glyphs for each stretch of shapes of one font; a glyph's origin is its
+    // square's bottom left corner.
+    const State::ShapeFace* runFace = nullptr;
+    const auto flush = [&] {
+        if (glyphs.empty()) return;
+        cairo_set_font_face(cr, runFace->face);
+        cairo_set_font_size(cr, size);
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        glyphs.clear();
+    };
+    for (const PlacedShape& p : shapes) {
+        if (p.shape < 0 || p.shape >= s_->shapes) continue;
+        const auto after =
+            std::upper_bound(s_->shapeFaces.begin(), s_->shapeFaces.end(), p.shape,
+                             [](int shape, const State::ShapeFace& f) { return shape < f.first; });
+        const State::ShapeFace* face = &*(after - 1);
+        if (face != runFace) {
+            flush();
+            runFace = face;
+        }
+        glyphs.push_back({static_cast<unsigned long>(p.shape - face->first + 1), p.topLeft.x(),
+                          p.topLeft.y() + size});
+    }
+    flush();
     cairo_restore(cr);
 }
 
 QByteArray PdfCanvas::finish() {
     if (s_->finished) return {};
     s_->finished = true;
-    const bool drawn = cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
+    const bool drawn = !s_->failed && cairo_status(s_->cr) == CAIRO_STATUS_SUCCESS;
     g_object_unref(s_->pango);
     s_->pango = nullptr;
     g_object_unref(s_->fonts);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QLineF>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -54,14 +55,26 @@ public:
     // A rectangle's outline, dashed as a line is.
     void frame(QPointF topLeft, QSizeF size, double width, const QColor& color = Qt::black,
                double dash = 0);
+    // Straight lines of one width and colour, drawn as one path.
+    void lines(const std::vector<QLineF>& lines, double width, const QColor& color = Qt::black);
+    // Rectangles' outlines, drawn as one path.
+    void frames(const std::vector<QRectF>& rects, double width, const QColor& color = Qt::black);
     // A rectangle filled with one colour.
     void fill(QPointF topLeft, QSizeF size, const QColor& color);
     // A shape kept for the whole document, to draw as often as wanted in any colour: the PDF
-    // holds it once (as a glyph of a font of the document's own) and each drawing only names
-    // it. `path` lies in the unit square, x to the right, y downward. Returns its number.
+    // holds it once (as a glyph of a TrueType font of the document's own, see shape_font.h) and
+    // each drawing only names it. `path` lies in the unit square, x to the right, y downward.
+    // Returns its number. The shapes added before a drawing go into one font (several past
+    // kMaxFontShapes): adding them all before the first drawing makes the smallest file.
     int addShape(const QPainterPath& path);
-    // Shapes drawn one over another, their unit square onto `square`, in one colour.
-    void drawShapes(const std::vector<int>& shapes, const QRectF& square, const QColor& color);
+    // A shape and the top left corner of the square its unit square goes onto.
+    struct PlacedShape {
+        int shape = 0;
+        QPointF topLeft;
+    };
+    // Shapes drawn in order, each one's unit square onto a square `size` points a side, all in
+    // one colour (one run of glyphs in the PDF, however many shapes).
+    void drawShapes(const std::vector<PlacedShape>& shapes, double size, const QColor& color);
 
     // Ends the document and gives its bytes; empty when cairo failed anywhere on the way.
     QByteArray finish();

@@ -1,11 +1,12 @@
 #include "cards/practice.h"
 
 #include "cards/draw.h"
+#include "cards/shape_font.h"
+#include "store/names.h"
 
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
-#include <optional>
 
 namespace cards {
 namespace {
@@ -57,6 +58,14 @@ QPainterPath outlinePath(const strokes::Path& path) {
     return out;
 }
 
+// The data's units (y upward, the top at 900) into the unit square.
+QTransform unitSquare() {
+    QTransform unit;
+    unit.scale(1 / strokes::kEmSize, -1 / strokes::kEmSize);
+    unit.translate(0, -strokes::kEmTop);
+    return unit;
+}
+
 // A field as one line of the sheet: controls and line breaks become blanks, a long one is cut.
 QString lineText(const std::string& utf8) {
     QString s = QString::fromStdString(utf8).simplified();
@@ -75,8 +84,30 @@ public:
 
     bool ok() const { return canvas_.ok(); }
 
-    void row(const Card& card, const std::optional<strokes::Character>& character) {
-        const int n = character ? static_cast<int>(character->strokes.size()) : 0;
+    // A character's strokes as shapes of the document; returns the number of the first one.
+    // Each stroke's shape goes into the file once; a step of the strip names the shapes it
+    // shows.
+    int addStrokes(const strokes::Character& character) {
+        int first = -1;
+        for (const strokes::Stroke& s : character.strokes) {
+            const int shape = canvas_.addShape(unitSquare().map(outlinePath(s.outline)));
+            if (first < 0) first = shape;
+        }
+        return first;
+    }
+
+    // Why the character's strokes cannot be drawn ("stroke 3 lies ..."), or "".
+    static std::string strokeAstray(const strokes::Character& character) {
+        for (std::size_t k = 0; k < character.strokes.size(); ++k)
+            if (!fitsShapeFont(unitSquare().map(outlinePath(character.strokes[k].outline))))
+                return "stroke " + std::to_string(k + 1) + " lies far outside the square";
+        return {};
+    }
+
+    // The row of `card`; `strokes` of its strokes are shapes from `firstShape` on, or none
+    // when `hasStrokes` is false (no stroke-order data).
+    void row(const Card& card, bool hasStrokes, int strokes, int firstShape) {
+        const int n = hasStrokes ? strokes : 0;
         const double step = mm(kStepMm), gap = mm(kStepGapMm), box = mm(kBoxMm);
         const int perLine = std::max(1, static_cast<int>((area_.width() + gap) / (step + gap)));
         const int stripLines = (n + perLine - 1) / perLine;
@@ -98,53 +129,51 @@ public:
         head += QStringLiteral("   ") + lineText(card.grade);
         const QString count = lineText(card.strokes);
         if (!count.isEmpty()) head += QStringLiteral("   획수 ") + count;
-        if (!character) head += QStringLiteral("   (획순 자료 없음)");
+        if (!hasStrokes) head += QStringLiteral("   (획순 자료 없음)");
         TextBlock header(canvas_, head,
                          {&faces_.text, 9, false, QColor(40, 40, 40), TextStyle::Align::Left},
                          area_.width(), r.header.height(), out_.missing, false);
         header.draw(QPointF(area_.left(), y + (r.header.height() - header.height()) / 2));
         y += r.header.height();
 
-        // Each stroke's shape goes into the file once, as a shape of the document; a step
-        // names the shapes it shows.
-        std::vector<int> shapes;
-        if (character) {
-            QTransform unit; // the data's units (y upward, the top at 900) into the unit square
-            unit.scale(1 / strokes::kEmSize, -1 / strokes::kEmSize);
-            unit.translate(0, -strokes::kEmTop);
-            for (const strokes::Stroke& s : character->strokes)
-                shapes.push_back(canvas_.addShape(unit.map(outlinePath(s.outline))));
-        }
-        // The strip: step k shows strokes 1 to k, stroke k in red.
+        // The strip: step k shows strokes 1 to k, stroke k in red. The whole strip is three
+        // drawings (the frames, the strokes so far, the new strokes), not three per step.
+        std::vector<PdfCanvas::PlacedShape> before, added;
+        before.reserve(static_cast<std::size_t>(n * (n - 1) / 2));
         for (int k = 0; k < n; ++k) {
             const QRectF square(area_.left() + (k % perLine) * (step + gap),
                                 y + (k / perLine) * (step + gap), step, step);
-            canvas_.frame(square.topLeft(), square.size(), 0.3, kGuide);
-            const auto first = shapes.begin();
-            canvas_.drawShapes(std::vector<int>(first, first + k), square, kInk);
-            canvas_.drawShapes({shapes[static_cast<std::size_t>(k)]}, square, kNewStroke);
+            for (int i = 0; i < k; ++i)
+                before.push_back({firstShape + i, square.topLeft()});
+            added.push_back({firstShape + k, square.topLeft()});
             r.steps.push_back(square);
         }
+        canvas_.frames(r.steps, 0.3, kGuide);
+        canvas_.drawShapes(before, step, kInk);
+        canvas_.drawShapes(added, step, kNewStroke);
         y += stripLines * (step + gap);
         y += mm(kPartGapMm);
 
         // The boxes, side by side, with their centre guides; the first ones hold the character
-        // in light grey, in the face of the cards' large character.
+        // in light grey, in the face of the cards' large character. The boxes touch, so one
+        // line across them all is every box's horizontal guide.
         const int boxes = std::max(kTraced + 1, static_cast<int>(area_.width() / box));
         TextBlock glyph(canvas_, lineText(card.glyph),
                         {&faces_.character, box * 0.72, false, kTrace}, box, 1e9, out_.missing,
                         false);
+        std::vector<QLineF> guides;
         for (int i = 0; i < boxes; ++i) {
             const QRectF square(area_.left() + i * box, y, box, box);
             if (i < kTraced)
                 glyph.draw(QPointF(square.left(), square.center().y() - glyph.height() / 2));
-            canvas_.line(QPointF(square.center().x(), square.top()),
-                         QPointF(square.center().x(), square.bottom()), 0.3, kGuide);
-            canvas_.line(QPointF(square.left(), square.center().y()),
-                         QPointF(square.right(), square.center().y()), 0.3, kGuide);
-            canvas_.frame(square.topLeft(), square.size(), 0.6, kFrame);
+            guides.emplace_back(square.center().x(), square.top(), square.center().x(),
+                                square.bottom());
             r.boxes.push_back(square);
         }
+        guides.emplace_back(r.boxes.front().left(), r.boxes.front().center().y(),
+                            r.boxes.back().right(), r.boxes.back().center().y());
+        canvas_.lines(guides, 0.3, kGuide);
+        canvas_.frames(r.boxes, 0.6, kFrame);
         y += box;
 
         out_.rows.push_back(r);
@@ -175,17 +204,36 @@ PracticeOutput renderPractice(const std::vector<Card>& cards, Paper paper, CardF
     layout.grid = QRectF(m, m, layout.page.width() - 2 * m, layout.page.height() - 2 * m);
     Sheets sheets(layout, faces, out);
     if (!sheets.ok()) return {};
-    for (const Card& card : cards) {
-        strokes::StrokeFile::Result r = strokeFile.find(card.glyph);
-        std::optional<strokes::Character> character;
-        if (r.found == strokes::StrokeFile::Found::Yes)
-            character = std::move(r.character);
-        else
+    // Every character's strokes first, so that they all go into one font of the document.
+    struct Strokes {
+        bool found = false;
+        int count = 0;
+        int first = 0;
+    };
+    std::vector<Strokes> drawn(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        strokes::StrokeFile::Result r = strokeFile.find(cards[i].glyph);
+        if (r.found == strokes::StrokeFile::Found::Yes) {
+            // A stroke that strays far outside the square (a line of the file gone wrong) is
+            // told as a line that could not be read, and the row goes without its strip.
+            const std::string astray = Sheets::strokeAstray(r.character);
+            if (!astray.empty()) {
+                r.found = strokes::StrokeFile::Found::Unreadable;
+                r.error =
+                    std::string(store::kStrokeFileName) + ", " + cards[i].glyph + ": " + astray;
+            }
+        }
+        if (r.found == strokes::StrokeFile::Found::Yes) {
+            drawn[i] = {true, static_cast<int>(r.character.strokes.size()),
+                        sheets.addStrokes(r.character)};
+        } else {
             ++out.withoutStrokes;
+        }
         if (r.found == strokes::StrokeFile::Found::Unreadable && out.strokeError.empty())
             out.strokeError = r.error;
-        sheets.row(card, character);
     }
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        sheets.row(cards[i], drawn[i].found, drawn[i].count, drawn[i].first);
     out.bytes = sheets.finish(out.pages);
     if (out.bytes.isEmpty()) return {};
     return out;
