@@ -135,6 +135,7 @@ private:
 
     // rtf_reader_words.cpp: what control words do.
     void word(std::string_view name, bool hasParam, int param);
+    const Keyword* lookUp(std::string_view name);
     bool startsDestination(const Keyword& k);
     void textWord(const Keyword& k, bool hasParam, int param);
     void documentWord(Kw kw, bool hasParam, int param);
@@ -158,6 +159,14 @@ private:
     void shapePicture(Picture p);
     void shapeClosed();
     void shapeName(std::string_view bytes);
+
+    // Control words looked up lately (lookUp), by a hash of their length and letters.
+    struct WordSeen {
+        std::size_t size = 0; // 0: none (an empty name is never kept)
+        std::array<char, kMaxWordLetters> letters{};
+        const Keyword* keyword = nullptr;
+    };
+    std::array<WordSeen, 32> wordCache_{};
 
     std::vector<GroupState> stack_;
     std::size_t excess_ = 0;     // groups opened beyond kMaxDepth and not yet closed

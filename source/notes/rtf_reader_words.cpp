@@ -6,9 +6,25 @@
 
 namespace notes::rtf {
 
+// A page names the same few control words again and again (\par, \cf1, \b0): the last
+// looked up are kept by their length and letters, so that most need no hash of their name.
+const Keyword* Reader::lookUp(std::string_view name) {
+    if (name.empty()) return findKeyword(name);
+    const std::size_t slot = (name.size() * 7 + static_cast<unsigned char>(name.front()) +
+                              static_cast<unsigned char>(name.back()) * 3) %
+                             wordCache_.size();
+    WordSeen& seen = wordCache_[slot];
+    if (seen.size == name.size() && std::equal(name.begin(), name.end(), seen.letters.begin()))
+        return seen.keyword;
+    seen.keyword = findKeyword(name);
+    seen.size = name.size();
+    std::copy(name.begin(), name.end(), seen.letters.begin());
+    return seen.keyword;
+}
+
 void Reader::word(std::string_view name, bool hasParam, int param) {
     flushBytes();
-    const Keyword* found = findKeyword(name);
+    const Keyword* found = lookUp(name);
     if (top().starred) {
         // {\* ...}: read only the groups this reader knows.
         top().starred = false;
