@@ -155,8 +155,11 @@ bool isHiddenTextAt(const QTextDocument& doc, int position) {
     const QTextBlock block = doc.findBlock(position);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        if (position >= f.position() && position < f.position() + f.length())
-            return f.charFormat().objectType() == rtf::kHiddenTextObject;
+        if (position >= f.position() && position < f.position() + f.length()) {
+            // A mark with no object behind it is where the box may break a long word.
+            const int type = f.charFormat().objectType();
+            return type == rtf::kHiddenTextObject || type == QTextFormat::NoObject;
+        }
     }
     return false;
 }

@@ -33,7 +33,8 @@ bool indentListItem(QTextCursor& cursor, int by);
 bool endListAtEmptyItem(QTextCursor& cursor);
 
 // True when the character at `position` is hidden text (one object in the document that
-// carries the page's hidden text and takes no room).
+// carries the page's hidden text and takes no room), or a place the reader gave a long word
+// for the box to break it at (rtf::kMaxUnbrokenCharacters), which shows nothing either.
 bool isHiddenTextAt(const QTextDocument& doc, int position);
 
 // The insertion point one visible character after (`forward`) or before the cursor's: hidden

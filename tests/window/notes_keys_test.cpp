@@ -3,6 +3,7 @@
 #include "fonts/fonts.h"
 #include "notes/editing.h"
 #include "notes/pages.h"
+#include "notes/rtf_builder.h"
 #include "window/main_window.h"
 #include "window/notes_edit.h"
 
@@ -363,6 +364,33 @@ TEST_F(NotesKeysTest, TheCaretNeverStopsOnHiddenTextAndDeleteRemovesWhatIsSeen) 
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_NE(readBytes(page()).find("{\\v\\f0\\dbch\\af0\\fs24 secret}"), std::string::npos)
         << readBytes(page());
+}
+
+// The place the reader gives a long word for the box to break it at shows nothing either: the
+// caret crosses it with the letter beside it, Backspace removes the letter, and a save does
+// not write it.
+TEST_F(NotesKeysTest, TheCaretCrossesThePlaceALongWordMayBreakAtWithTheLetterBesideIt) {
+    using notes::rtf::kMaxUnbrokenCharacters;
+    const int mark = int(kMaxUnbrokenCharacters);
+    writeBytes(page(), "{\\rtf1\\ansi " + std::string(kMaxUnbrokenCharacters + 6, 'a') + "}");
+    startEditing();
+    ASSERT_EQ(edit()->document()->characterAt(mark), QChar::ObjectReplacementCharacter);
+    ASSERT_TRUE(notes::isHiddenTextAt(*edit()->document(), mark));
+    caretAt(mark);
+    key(Qt::Key_Right);
+    EXPECT_EQ(edit()->textCursor().position(), mark + 2);
+    key(Qt::Key_Left);
+    EXPECT_EQ(edit()->textCursor().position(), mark + 1);
+    key(Qt::Key_Left);
+    EXPECT_EQ(edit()->textCursor().position(), mark - 1);
+    caretAt(mark + 1);
+    key(Qt::Key_Backspace); // the letter before the mark goes
+    EXPECT_EQ(edit()->document()->characterAt(mark - 1), QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(edit()->document()->characterCount(), mark + 7);
+    key(Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = readBytes(page());
+    EXPECT_NE(saved.find(std::string(kMaxUnbrokenCharacters + 5, 'a')), std::string::npos);
+    EXPECT_EQ(saved.find("\\u65532"), std::string::npos) << saved.substr(0, 200);
 }
 
 // ---- The Hangul input method
