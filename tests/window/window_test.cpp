@@ -528,6 +528,15 @@ protected:
     static QColor colorOf(const QTextCharFormat& f) {
         return f.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : f.foreground().color();
     }
+    // Editing, a 12 by 8 picture pasted after the third character.
+    void pasteAPictureWhileEditing() {
+        driver->form().편집.press();
+        caretAt(3);
+        QImage picture(12, 8, QImage::Format_RGB32);
+        picture.fill(QColor(0, 160, 80));
+        QApplication::clipboard()->setImage(picture);
+        edit()->paste();
+    }
 };
 
 TEST_F(NotesTypingTest, EnteringEditingMakesNewTextBlackInARedPage) {
@@ -574,12 +583,7 @@ TEST_F(NotesTypingTest, AFontChosenWithNoSelectionIsTheFontOfTheTextTypedNext) {
 
 // A picture pasted into the box while editing is saved in the page, as PNG.
 TEST_F(NotesTypingTest, APastedPictureIsSavedAsPng) {
-    driver->form().편집.press();
-    caretAt(3);
-    QImage picture(12, 8, QImage::Format_RGB32);
-    picture.fill(QColor(0, 160, 80));
-    QApplication::clipboard()->setImage(picture);
-    edit()->paste();
+    pasteAPictureWhileEditing();
     driver->form().편집.press(); // saves
     const std::string page = readBytes(paths.dataFolder() / "一");
     EXPECT_NE(page.find("{\\pict\\pngblip\\picw12\\pich8\\picwgoal180\\pichgoal120"),
@@ -591,12 +595,7 @@ TEST_F(NotesTypingTest, APastedPictureIsSavedAsPng) {
 // A copy gives other programs the text without the character that stands for a picture in the
 // box (U+FFFC), and the picture as an image of the HTML, which pasting into the box takes back.
 TEST_F(NotesTypingTest, ACopyHoldsNoPictureCharacterAndPastesBackWithItsPicture) {
-    driver->form().편집.press();
-    caretAt(3);
-    QImage picture(12, 8, QImage::Format_RGB32);
-    picture.fill(QColor(0, 160, 80));
-    QApplication::clipboard()->setImage(picture);
-    edit()->paste();
+    pasteAPictureWhileEditing();
     edit()->selectAll();
     edit()->copy();
     const QMimeData* copied = QApplication::clipboard()->mimeData();
