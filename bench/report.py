@@ -6,7 +6,8 @@ the same run, with the spread of both, the ratio and its goal.
 
 OUT-FOLDER holds what scripts/bench.sh leaves there: bench.json (Google Benchmark, every
 repetition), startup-<platform>-<round>.json and firststart-<platform>.json (hyperfine),
-rss-<platform>.txt (peak resident memory in KiB, one "side value" a line) and
+practice.json (hyperfine: the cards PDF, then the practice sheets), rss-<platform>.txt (peak
+resident memory in KiB, one "side value" a line) and
 instructions-<platform>.txt (callgrind's instruction count of one start, one "side value" a
 line).
 
@@ -290,6 +291,27 @@ def micro_rows(out, notes):
     return rows
 
 
+PRACTICE_GOAL = 3.0
+
+
+def practice_rows(out, notes):
+    """The writing-practice sheets of the full deck against its cards PDF (bench/practice.sh:
+    hyperfine, the cards command first)."""
+    path = os.path.join(out, "practice.json")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        results = json.load(f)["results"]
+    if len(results) != 2:
+        return []
+    cards, practice = (r["times"] for r in results)
+    notes.append(f"Writing-practice sheets: hyperfine, {len(practice)} runs a side (all of one "
+                 "side, then the other), the shipped character and stroke-order files.")
+    return [Row("Writing-practice sheets, full deck (tarvik-cards practice)",
+                Figure.of(practice), Figure.of(cards), "the cards PDF of the full deck",
+                PRACTICE_GOAL)]
+
+
 def machine():
     cpu = "unknown"
     with open("/proc/cpuinfo", encoding="utf-8") as f:
@@ -337,7 +359,7 @@ def main():
         results_path = sys.argv[sys.argv.index("--results") + 1]
 
     notes = []
-    rows = startup_rows(out, notes) + micro_rows(out, notes)
+    rows = startup_rows(out, notes) + micro_rows(out, notes) + practice_rows(out, notes)
 
     path = os.path.join(out, "character-file.txt")
     if os.path.exists(path):
