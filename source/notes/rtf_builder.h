@@ -43,8 +43,13 @@ inline constexpr std::size_t kMaxParagraphRuns = 256;
 // it takes no room and shows nothing (no object is behind it), the box breaks the word across
 // lines there or anywhere as before, and a save does not write it (it is no text of a page).
 inline constexpr std::size_t kMaxUnbrokenCharacters = 1024;
-inline constexpr std::size_t kMaxParagraphs = 250'000;
-inline constexpr std::size_t kFoldedParagraphs = 64;
+// Qt's cost for each paragraph it takes in grows with the paragraphs it holds once its tree of
+// text pieces no longer fits the processor's cache (10 MiB in 100,000 paragraphs took 13 times
+// 1 MiB in 10,000, and 64 MiB in 16 million empty paragraphs, folded by 64 past 250,000,
+// 1.7 to 2.6 s): past 60,000 paragraphs a page folds, by 1,024 (a page that long is no
+// learner's notes page; the 50,000 list items of kMaxPageListItems stay within it).
+inline constexpr std::size_t kMaxParagraphs = 60'000;
+inline constexpr std::size_t kFoldedParagraphs = 1024;
 inline constexpr std::size_t kMaxRuns = 200'000;
 inline constexpr std::size_t kMaxPictures = 10'000;
 // Qt's list does work in the number of its items for each item added to it, so a list of more
@@ -54,6 +59,7 @@ inline constexpr std::size_t kMaxListItems = 256;
 // Even so each item costs the document that work, so past kMaxPageListItems list items further
 // paragraphs of lists are paragraphs of no list (with their indents; a save writes them so).
 inline constexpr std::size_t kMaxPageListItems = 50'000;
+static_assert(kMaxPageListItems < kMaxParagraphs, "the list items' bound comes before the fold");
 
 // The formats of a stretch of text, with font and colours as table numbers.
 struct RunKey {

@@ -375,7 +375,8 @@ TEST(RtfReaderBadInput, PastTheParagraphAndRunBoundsAllTextIsKept) {
     using notes::rtf::kFoldedParagraphs;
     using notes::rtf::kMaxParagraphs;
     using notes::rtf::kMaxRuns;
-    const std::size_t paragraphs = kMaxParagraphs + 50'000;
+    // Past both bounds: two runs a paragraph.
+    const std::size_t paragraphs = std::max(kMaxParagraphs, kMaxRuns / 2) + 50'000;
     std::string rtf = page("\\f0 ");
     rtf.pop_back();
     for (std::size_t i = 0; i < paragraphs; ++i)
