@@ -63,6 +63,11 @@ struct Paragraph {
 struct TableList {
     std::array<std::optional<ListValues>, kMaxListLevel> levels;
     std::array<std::pair<int, int>, kMaxListLevel> indents{}; // the first item's \li and \fi
+    // Where the paragraphs written so far stand in it: the Qt list of each level, whether an
+    // item of a level above came since, and the number of the level's last item.
+    std::array<const QTextList*, kMaxListLevel + 1> at{};
+    std::array<bool, kMaxListLevel + 1> reopened{};
+    std::array<int, kMaxListLevel + 1> numbers{};
 };
 
 struct FontEntry {
@@ -127,14 +132,17 @@ private:
     const QVariantMap charsets_; // the page's character sets, by font (kFontCharsets)
     std::vector<platform::Rgb> colors_;
     std::map<int, int> colorIndexes_;
-    // The lists of the list tables (the \ls of one is its place plus one), and where the
-    // paragraphs read so far stand in the last one: the Qt list of each level, whether an item
-    // of a level above came since, and the number of the level's last item.
+    // The lists of the list tables (the \ls of one is its place plus one) and the one the last
+    // paragraph went into (-1: none).
     std::vector<TableList> lists_;
     int currentList_ = -1;
-    std::array<const QTextList*, kMaxListLevel + 1> at_{};
-    std::array<bool, kMaxListLevel + 1> reopened_{};
-    std::array<int, kMaxListLevel + 1> numbers_{};
+    // Per level, the table list and the Qt list of the last item there, while a reader would
+    // still continue it: an item of a level above, or a paragraph outside a list, ends it.
+    struct OpenLevel {
+        int table = -1;
+        const QTextList* list = nullptr;
+    };
+    std::array<OpenLevel, kMaxListLevel + 1> open_{};
     void placeInList(const QTextBlock& block, Paragraph& p);
 };
 
@@ -204,36 +212,46 @@ Paragraph Writer::paragraphOf(const QTextBlock& block) {
 void Writer::placeInList(const QTextBlock& block, Paragraph& p) {
     if (!p.list) {
         currentList_ = -1;
+        open_.fill({});
         return;
     }
     const QTextList* list = block.textList();
     const int v = std::clamp(p.list->level, 1, kMaxListLevel);
-    const bool continues =
-        at_[v] == list || (at_[v] && list->format().boolProperty(kListContinues));
+    // An item of a list that another table list's items interrupted at a level below (a level
+    // that changed its look begins another table list) goes back to the table list it was
+    // in, as a reader continues a list of the same \ls at its level.
+    if (open_[v].list == list && open_[v].table >= 0 && open_[v].table != currentList_)
+        currentList_ = open_[v].table;
     bool join = currentList_ >= 0;
+    const bool continues =
+        join &&
+        (lists_[std::size_t(currentList_)].at[v] == list ||
+         (lists_[std::size_t(currentList_)].at[v] && list->format().boolProperty(kListContinues)));
     if (join && !continues) {
-        const std::optional<ListValues>& known = lists_[std::size_t(currentList_)].levels[v - 1];
-        if ((known && !(*known == *p.list)) || (at_[v] && !reopened_[v])) join = false;
+        const TableList& t = lists_[std::size_t(currentList_)];
+        const std::optional<ListValues>& known = t.levels[v - 1];
+        if ((known && !(*known == *p.list)) || (t.at[v] && !t.reopened[v])) join = false;
     }
     if (!join) {
         lists_.emplace_back();
         currentList_ = int(lists_.size()) - 1;
-        at_.fill(nullptr);
-        reopened_.fill(false);
     }
     TableList& t = lists_[std::size_t(currentList_)];
     if (!t.levels[v - 1]) {
         t.levels[v - 1] = *p.list;
         t.indents[v - 1] = {p.values.left, p.values.first};
     }
-    numbers_[v] = join && continues ? numbers_[v] + 1 : p.list->start;
-    at_[v] = list;
-    reopened_[v] = false;
-    for (int w = v + 1; w <= kMaxListLevel; ++w)
-        reopened_[w] = true;
+    t.numbers[v] = join && continues ? t.numbers[v] + 1 : p.list->start;
+    t.at[v] = list;
+    t.reopened[v] = false;
+    for (int w = v + 1; w <= kMaxListLevel; ++w) {
+        t.reopened[w] = true;
+        open_[w] = {};
+    }
+    open_[v] = {currentList_, list};
     p.ls = currentList_ + 1;
     if (p.list->style != ListStyle::Bullet)
-        p.marker = p.list->prefix + numberText(p.list->style, numbers_[v]) + p.list->suffix;
+        p.marker = p.list->prefix + numberText(p.list->style, t.numbers[v]) + p.list->suffix;
 }
 
 std::string Writer::write() {

@@ -161,6 +161,43 @@ TEST(RtfLists, NumbersAsTheItemsRun) {
               (std::vector<std::string>{"1.", "(a)", "(b)", "2."}));
 }
 
+// A level that changes its look under one outer list (another list's items nested in it) is
+// another list of the list tables; the outer list's next item goes back to its own, so that
+// a save keeps it one list with its numbers going on.
+TEST(RtfLists, AnOuterListGoesOnPastANestedLevelOfAnotherLook) {
+    const auto level = [](const char* nfc, const char* text) {
+        return std::string(R"({\listlevel\levelnfc)") + nfc + R"({\leveltext )" + text + ";}}";
+    };
+    const std::string table = R"({\*\listtable{\list)" + level("0", R"(\'02\'00.)") +
+                              level("23", R"(\'01\u8226 ?)") + R"(\listid1}{\list)" +
+                              level("0", R"(\'02\'00.)") + level("4", R"(\'02\'01))") +
+                              R"(\listid2}}{\*\listoverridetable{\listoverride\listid1\ls1})" +
+                              R"({\listoverride\listid2\ls2}})";
+    const std::string body = table + R"(\ls1\ilvl0 a\par\ls1\ilvl1 b\par\ls2\ilvl1 c\par)" +
+                             R"(\ls1\ilvl0 d\par\ls1\ilvl0 e)";
+    QTextDocument doc;
+    ASSERT_TRUE(notes::readRtf(page(body), doc));
+    const auto shown = [](const QTextDocument& d) {
+        std::vector<std::string> out;
+        for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
+            out.push_back(b.textList() ? b.textList()->itemText(b).toStdString() : "-");
+        return out;
+    };
+    const std::vector<std::string> first = shown(doc);
+    ASSERT_EQ(first[0], "1.");
+    EXPECT_EQ(first[2], "a)");
+    EXPECT_EQ(first[3], "2.");
+    EXPECT_EQ(first[4], "3.");
+    const std::string saved = notes::writeRtf(doc);
+    QTextDocument again;
+    ASSERT_TRUE(notes::readRtf(saved, again));
+    EXPECT_EQ(shown(again), first) << saved;
+    EXPECT_EQ(again.findBlockByNumber(3).textList(), again.findBlockByNumber(0).textList())
+        << "one list, as it was: " << saved;
+    EXPECT_NE(saved.find(R"({\pntext\f0 2.\tab})"), std::string::npos) << saved;
+    EXPECT_EQ(notes::writeRtf(again), saved);
+}
+
 TEST(RtfLists, LibreOfficeLists) {
     const std::string table =
         R"({\*\listtable{\list\listtemplateid1{\listlevel\levelnfc23{\leveltext \'01\u8226 ?;})"
