@@ -66,6 +66,24 @@ QTransform unitSquare() {
     return unit;
 }
 
+// A character's strokes in the unit square, in writing order.
+std::vector<QPainterPath> strokeShapes(const strokes::Character& character) {
+    const QTransform unit = unitSquare();
+    std::vector<QPainterPath> shapes;
+    shapes.reserve(character.strokes.size());
+    for (const strokes::Stroke& s : character.strokes)
+        shapes.push_back(unit.map(outlinePath(s.outline)));
+    return shapes;
+}
+
+// Why strokes cannot be drawn ("stroke 3 lies ..."), or "".
+std::string strokeAstray(const std::vector<QPainterPath>& shapes) {
+    for (std::size_t k = 0; k < shapes.size(); ++k)
+        if (!fitsShapeFont(shapes[k]))
+            return "stroke " + std::to_string(k + 1) + " lies far outside the square";
+    return {};
+}
+
 // A field as one line of the sheet: controls and line breaks become blanks, a long one is cut.
 QString lineText(const std::string& utf8) {
     QString s = QString::fromStdString(utf8).simplified();
@@ -84,24 +102,15 @@ public:
 
     bool ok() const { return canvas_.ok(); }
 
-    // A character's strokes as shapes of the document; returns the number of the first one.
-    // Each stroke's shape goes into the file once; a step of the strip names the shapes it
-    // shows.
-    int addStrokes(const strokes::Character& character) {
+    // Shapes of the document (`strokeShapes`); returns the number of the first one. Each
+    // stroke's shape goes into the file once; a step of the strip names the shapes it shows.
+    int addStrokes(const std::vector<QPainterPath>& shapes) {
         int first = -1;
-        for (const strokes::Stroke& s : character.strokes) {
-            const int shape = canvas_.addShape(unitSquare().map(outlinePath(s.outline)));
-            if (first < 0) first = shape;
+        for (const QPainterPath& shape : shapes) {
+            const int number = canvas_.addShape(shape);
+            if (first < 0) first = number;
         }
         return first;
-    }
-
-    // Why the character's strokes cannot be drawn ("stroke 3 lies ..."), or "".
-    static std::string strokeAstray(const strokes::Character& character) {
-        for (std::size_t k = 0; k < character.strokes.size(); ++k)
-            if (!fitsShapeFont(unitSquare().map(outlinePath(character.strokes[k].outline))))
-                return "stroke " + std::to_string(k + 1) + " lies far outside the square";
-        return {};
     }
 
     // The row of `card`; `strokes` of its strokes are shapes from `firstShape` on, or none
@@ -213,10 +222,12 @@ PracticeOutput renderPractice(const std::vector<Card>& cards, Paper paper, CardF
     std::vector<Strokes> drawn(cards.size());
     for (std::size_t i = 0; i < cards.size(); ++i) {
         strokes::StrokeFile::Result r = strokeFile.find(cards[i].glyph);
+        std::vector<QPainterPath> shapes;
         if (r.found == strokes::StrokeFile::Found::Yes) {
             // A stroke that strays far outside the square (a line of the file gone wrong) is
             // told as a line that could not be read, and the row goes without its strip.
-            const std::string astray = Sheets::strokeAstray(r.character);
+            shapes = strokeShapes(r.character);
+            const std::string astray = strokeAstray(shapes);
             if (!astray.empty()) {
                 r.found = strokes::StrokeFile::Found::Unreadable;
                 r.error =
@@ -224,8 +235,7 @@ PracticeOutput renderPractice(const std::vector<Card>& cards, Paper paper, CardF
             }
         }
         if (r.found == strokes::StrokeFile::Found::Yes) {
-            drawn[i] = {true, static_cast<int>(r.character.strokes.size()),
-                        sheets.addStrokes(r.character)};
+            drawn[i] = {true, static_cast<int>(shapes.size()), sheets.addStrokes(shapes)};
         } else {
             ++out.withoutStrokes;
         }
