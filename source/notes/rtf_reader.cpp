@@ -41,6 +41,14 @@ bool isAsciiText(unsigned char c) {
     return c < 0x80 && kAsciiText[c];
 }
 
+// Whether spaces, digits and punctuation take the Korean formats: they are in the script the
+// page announced for them (LibreOffice says it for every run); else they go with the text
+// before them in the paragraph, at its start with the kind of text the page announced.
+bool weakIsAsian(const CharState& s, bool haveStrong, bool lastStrongAsian) {
+    if (s.script != Script::Unset) return s.script == Script::Asian;
+    return haveStrong ? lastStrongAsian : s.charSet == CharSet::Double;
+}
+
 } // namespace
 
 Reader::Reader(QTextDocument& doc) : builder_(doc, fonts_, colors_) {
@@ -429,10 +437,7 @@ void Reader::pageText(std::string_view utf8) {
                         lastStrongAsian = false;
                         haveStrong = true;
                     } else {
-                        const bool asian = s.script != Script::Unset ? s.script == Script::Asian
-                                           : haveStrong              ? lastStrongAsian
-                                                                     : s.charSet == CharSet::Double;
-                        if (asian != roomIsAsian) break;
+                        if (weakIsAsian(s, haveStrong, lastStrongAsian) != roomIsAsian) break;
                     }
                 }
                 haveStrong_ = haveStrong;
@@ -471,12 +476,7 @@ void Reader::pageText(std::string_view utf8) {
 bool Reader::isAsian(char32_t cp) {
     const TextKind kind = textKind(cp);
     if (kind == TextKind::Weak) {
-        // Spaces, digits and punctuation are in the script the page announced for them
-        // (LibreOffice says it for every run); else they go with the text before them in the
-        // paragraph, at its start with the kind of text the page announced.
-        const CharState& s = top().ch;
-        if (s.script != Script::Unset) return s.script == Script::Asian;
-        return haveStrong_ ? lastStrongAsian_ : s.charSet == CharSet::Double;
+        return weakIsAsian(top().ch, haveStrong_, lastStrongAsian_);
     }
     lastStrongAsian_ = kind == TextKind::Asian;
     haveStrong_ = true;
